@@ -1,0 +1,124 @@
+// The condition entry: the keypad's handlers as a state machine over the
+// exercise state, and everything the learner sees of the entry (the texts of
+// the five entry labels, and which selector button is down with which caption
+// colour). The window shows exactly what this model holds after each handler
+// and never reads a widget back.
+//
+// The selectors are toggle buttons ("speed buttons") of one group; their
+// behaviour is reproduced here so that it can be tested without a window:
+//  1. Buttons with the same non-zero group index are exclusive: when one goes
+//     down, the others go up without running their handlers and keep their
+//     caption colours.
+//  2. A click toggles a grouped button before its handler runs; with
+//     AllowAllUp the button that is down goes up and leaves none down.
+//  3. Setting Down from code presses or raises a grouped button.
+//  4. (The window runs a click only on release over the button.)
+//  5. A button in no group (index 0) never stays down.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "exercise/ExerciseState.h"
+#include "exercise/Palette.h"
+
+namespace tanrelo {
+
+// The seven speed buttons of the conditions group. The first five are the
+// selectors of fields 1..5, in field order.
+enum class Sbn : std::uint8_t { X1Zahyo, Y1Zahyo, X2Zahyo, Y2Zahyo, Kyori, F1Zahyo, F2Zahyo };
+inline constexpr std::size_t kSpeedButtonCount = 7;
+
+struct SpeedButtonModel {
+  std::int32_t GroupIndex = 1;
+  bool AllowAllUp = true;
+  bool Down = false;
+  TColor FontColor = clMaroon;  // the caption's colour
+  friend bool operator==(const SpeedButtonModel&, const SpeedButtonModel&) = default;
+};
+
+// Captions of the keypad keys that are data: the sum and difference keys'
+// captions become KyoriCaption.
+inline constexpr std::string_view kWaCaption = "和＝";
+inline constexpr std::string_view kSaCaption = "差＝";
+inline constexpr std::string_view kMinusText = "－";
+
+// The full-width digit "０".."９" (U+FF10..U+FF19) of 0..9.
+std::string FullWidthDigit(int d);
+
+// What Confirm did.
+enum class Kettei : std::uint8_t {
+  Selected,  // moved the selection to the first incomplete field
+  Fixed,     // fixed the conditions: the window redraws the grid, clears
+             // the text strip and marks F1 and F2
+};
+
+class Exercise {
+ public:
+  Exercise();
+
+  // The one exercise state; the handlers below and the drawing read and write it.
+  ExerciseState State;
+
+  // Entry labels, by field (1..5): LblX1Zahyo, LblY1Zahyo, LblX2Zahyo, LblY2Zahyo, LblKyori.
+  const std::string& Label(std::int32_t field) const;
+  const SpeedButtonModel& Button(Sbn b) const { return buttons_[Index(b)]; }
+
+  // Initialisation (retry, and the window's first activation): the state's
+  // half (see Syokika in ExerciseState.h), then every selector up and maroon,
+  // the labels emptied, and F1's X selector down and red.
+  void Syokika(std::int32_t scrollPosition);
+
+  // A click on a speed button, as the toolkit delivers it: a grouped button
+  // is toggled first, then the button's handler runs.
+  void Click(Sbn b);
+
+  // Sets Down from code (rule 3; no effect on a button in no group).
+  void SetDown(Sbn b, bool down);
+
+  // Handlers; the selectors' handlers expect the click's toggle to be done.
+  void SbnX1ZahyoClick();
+  void SbnY1ZahyoClick();
+  void SbnX2ZahyoClick();
+  void SbnY2ZahyoClick();
+  void SbnKyoriClick();
+  void SbnF1ZahyoClick();
+  void SbnF2ZahyoClick();
+  // caption: the caption read from the pressed key ("和＝" or "差＝").
+  void BtnKyoriWaClick(std::string_view caption);
+  void BtnKyoriSaClick(std::string_view caption);
+  void Btn00Click();
+  void Btn01Click();
+  void Btn02Click();
+  void Btn03Click();
+  void Btn04Click();
+  void Btn05Click();
+  void Btn06Click();
+  void Btn07Click();
+  void Btn08Click();
+  void Btn09Click();
+  void BtnMinusClick();
+  void BtnKesuClick();
+  // Moves to the first incomplete field, or fixes the conditions: KyoriState
+  // 9, selectors up and maroon, the memory of hits emptied, F1 and F2 set
+  // from the typed values.
+  Kettei BtnKetteiClick();
+
+ private:
+  static std::size_t Index(Sbn b) { return static_cast<std::size_t>(b); }
+  SpeedButtonModel& Btn(Sbn b) { return buttons_[Index(b)]; }
+  void SelectorClick(Sbn b, std::int32_t field);
+  void PointClick(std::int32_t field, Sbn selector);
+  void KyoriKey(std::int32_t mode, std::string_view caption);
+  void DigitKey(int d);
+  std::int32_t* FieldState();
+  std::int32_t* FieldValue();
+  std::string* FieldLabel();
+
+  std::array<SpeedButtonModel, kSpeedButtonCount> buttons_{};
+  std::array<std::string, 5> labels_{};
+};
+
+}  // namespace tanrelo

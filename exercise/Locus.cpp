@@ -1,0 +1,38 @@
+#include "exercise/Locus.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "exercise/Fixed2.h"
+
+namespace tanrelo {
+
+float HitTolerance(std::int32_t kyoriMode) { return kyoriMode == 1 ? 0.06f : 0.01f; }
+
+TLocusResult LocusTest(const ExerciseState& state) {
+  const TRealPoint& p = state.Zanzo[0];
+  const long double d1 = Kyori(state.F1, p);
+  const long double d2 = Kyori(state.F2, p);
+  const bool sum = state.KyoriMode == 1;
+
+  TLocusResult r;
+  r.Value = sum ? static_cast<float>(d1 + d2) : static_cast<float>(std::fabs(d1 - d2));
+  r.Error = static_cast<float>(
+      std::fabs(static_cast<long double>(r.Value) - static_cast<long double>(state.KyoriValue)));
+  r.Hit = r.Error < HitTolerance(state.KyoriMode);
+  r.Text = (sum ? "距離の和＝" : "距離の差＝") + Fixed2(r.Value) + " 誤差＝" + Fixed2(r.Error);
+  return r;
+}
+
+void ZanzoKioku(ExerciseState& state) {
+  if (state.ZanzoCount >= kZanzoCapacity || state.ZanzoCount < 0) return;
+  ++state.ZanzoCount;
+  state.Zanzo[static_cast<std::size_t>(state.ZanzoCount)] = state.Zanzo[0];
+}
+
+std::span<const TRealPoint> RememberedHits(const ExerciseState& state) {
+  const auto n = static_cast<std::size_t>(std::clamp(state.ZanzoCount, 0, kZanzoCapacity));
+  return std::span<const TRealPoint>(state.Zanzo).subspan(1, n);
+}
+
+}  // namespace tanrelo

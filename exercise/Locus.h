@@ -1,0 +1,40 @@
+// The locus test and the memory of hits.
+//
+// The test forms the sum (KyoriMode 1) or the absolute difference (any other
+// mode) of the distances PF1 and PF2, compares it with the typed target and
+// counts P as a hit when the error is strictly below the mode's tolerance.
+// Hits are remembered, as copies of P, in Zanzo[1..ZanzoCount], oldest first.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "exercise/ExerciseState.h"
+
+namespace tanrelo {
+
+// Tolerances as single-precision constants: 0.06f for a sum, 0.01f for a
+// difference.
+float HitTolerance(std::int32_t kyoriMode);
+
+struct TLocusResult {
+  float Value = 0.0f;  // PF1 + PF2, or |PF1 - PF2|
+  float Error = 0.0f;  // |Value - KyoriValue|
+  bool Hit = false;    // Error < HitTolerance
+  std::string Text;    // "距離の和＝10.00 誤差＝0.00"
+};
+
+// Tests P = Zanzo[0] against F1, F2, KyoriMode and KyoriValue. Changes nothing.
+TLocusResult LocusTest(const ExerciseState& state);
+
+// Remembers a copy of P when fewer than 100 hits are held; a full memory
+// changes nothing.
+void ZanzoKioku(ExerciseState& state);
+
+// The remembered hits, oldest first (slots 1..ZanzoCount; never slot 0).
+std::span<const TRealPoint> RememberedHits(const ExerciseState& state);
+
+// Forgets every remembered hit.
+inline void ForgetHits(ExerciseState& state) { state.ZanzoCount = 0; }
+
+}  // namespace tanrelo

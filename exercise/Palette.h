@@ -1,0 +1,27 @@
+// The named colours of the program, with their exact RGB values. The window
+// turns them into its toolkit's colours; nothing else spells an RGB value.
+#pragma once
+
+#include <cstdint>
+
+namespace tanrelo {
+
+struct TColor {
+  std::uint8_t R = 0;
+  std::uint8_t G = 0;
+  std::uint8_t B = 0;
+  friend constexpr bool operator==(const TColor&, const TColor&) = default;
+};
+
+inline constexpr TColor clMoneyGreen{192, 220, 192};  // window and text strip
+inline constexpr TColor clWhite{255, 255, 255};       // drawing area
+inline constexpr TColor clSilver{192, 192, 192};      // grid and border
+inline constexpr TColor clBlack{0, 0, 0};             // axes
+inline constexpr TColor clMaroon{128, 0, 0};          // point marks, unselected selectors
+inline constexpr TColor clRed{255, 0, 0};             // selected selector, P's coordinates
+inline constexpr TColor clPurple{128, 0, 128};        // the result text
+inline constexpr TColor clYellow{255, 255, 0};        // the path of a miss
+inline constexpr TColor clFuchsia{255, 0, 255};       // the path of a hit, the statement
+inline constexpr TColor clTeal{0, 128, 128};          // the credit label
+
+}  // namespace tanrelo
