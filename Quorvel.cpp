@@ -1,0 +1,25 @@
+// Tanrelo: the program entry. It starts the application, maps the form's font
+// faces onto installed ones, takes the decimal separator from the regional
+// settings, builds the one form and runs the message loop until the learner
+// quits. The program reads no command line and writes nothing.
+#include <QLocale>
+
+#include "exercise/Fixed2.h"
+#include "window/Application.h"
+#include "window/Fonts.h"
+#include "window/Quorvelsrc.h"
+
+int main(int argc, char** argv) {
+  (void)argc;
+  // Only the program's name reaches the application: no option is read.
+  int appArgc = 1;
+  char* appArgv[] = {argv[0], nullptr};
+  tanrelo::TApplication app(appArgc, appArgv);
+
+  tanrelo::RegisterFontFaces();
+  tanrelo::SetDecimalSeparator(QLocale::system().decimalPoint().toStdString());
+
+  tanrelo::TQuorvel_Form form;
+  form.showMaximized();
+  return app.exec();
+}

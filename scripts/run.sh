@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Sets up everything on a Debian 12 machine, builds Tanrelo and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$(nproc)" --target tanrelo
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  cat >&2 <<'MSG'
+Tanrelo is built (build/tanrelo), but this machine has no display to show its
+window on. To run it on a virtual X display instead:
+
+  xvfb-run -s "-screen 0 1280x1024x24 -noreset" build/tanrelo
+
+MSG
+  exit 1
+fi
+
+exec build/tanrelo

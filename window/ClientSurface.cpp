@@ -1,0 +1,30 @@
+#include "window/ClientSurface.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace tanrelo {
+
+ClientSurface::ClientSurface(QWidget* parent)
+    : QWidget(parent), strip_(kStripArea.size(), QImage::Format_RGB32), canvas_(&strip_) {
+  SetColor(ToQColor(clMoneyGreen));
+}
+
+void ClientSurface::SetColor(const QColor& c) {
+  strip_.fill(c);
+  canvas_.Brush.Color = c;
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, c);
+  setPalette(pal);
+  setAutoFillBackground(true);
+  update();
+}
+
+void ClientSurface::paintEvent(QPaintEvent* event) {
+  const QRect r = event->rect() & kStripArea;
+  if (r.isEmpty()) return;
+  QPainter p(this);
+  p.drawImage(r, strip_, r);
+}
+
+}  // namespace tanrelo

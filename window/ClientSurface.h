@@ -1,0 +1,38 @@
+// The window's client area: the surface that holds the controls and on which
+// the program writes the text strip, the band (10, 5)..(700, 25) above the
+// drawing area. The strip is kept in a retained image, so that an expose
+// never blanks it; the texts are written through Canvas() at once.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "window/Canvas.h"
+
+namespace tanrelo {
+
+class ClientSurface : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The part of the surface that the strip image covers.
+  static constexpr QRect kStripArea{0, 0, 700, 25};
+
+  explicit ClientSurface(QWidget* parent = nullptr);
+
+  // The window's canvas: font, font colour and brush (the window's colour).
+  TCanvas& Canvas() { return canvas_; }
+  const QImage& Strip() const { return strip_; }
+
+  // The surface's colour; the strip starts filled with it.
+  void SetColor(const QColor& c);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage strip_;
+  TCanvas canvas_;
+};
+
+}  // namespace tanrelo

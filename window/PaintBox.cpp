@@ -1,0 +1,59 @@
+#include "window/PaintBox.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tanrelo {
+
+PaintBox::PaintBox(QWidget* parent) : QWidget(parent), canvas_(&image_) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+bool PaintBox::EnsureImage() {
+  if (!image_.isNull() && image_.size() == size()) return false;
+  image_ = QImage(size(), QImage::Format_RGB32);
+  image_.fill(color_);
+  canvas_ = TCanvas(&image_);
+  return true;
+}
+
+TCanvas& PaintBox::Canvas() {
+  if (EnsureImage()) painted_ = false;
+  return canvas_;
+}
+
+void PaintBox::Flush() {
+  if (!inPaint_) update();
+}
+
+void PaintBox::paintEvent(QPaintEvent* event) {
+  // First shown, or the image was lost: the owner draws everything again.
+  if (EnsureImage() || !painted_) {
+    painted_ = true;
+    canvas_.Brush.Color = color_;
+    inPaint_ = true;
+    emit paint();
+    inPaint_ = false;
+  }
+  QPainter p(this);
+  p.drawImage(event->rect(), image_, event->rect());
+}
+
+void PaintBox::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (EnsureImage()) painted_ = false;
+}
+
+void PaintBox::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  emit mouseDown(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void PaintBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Qt delivers the second press of a double click here; it is a press too.
+  const QPoint at = event->position().toPoint();
+  emit mouseDown(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+}  // namespace tanrelo

@@ -1,0 +1,29 @@
+// A scroll bar that reports every scroll notification with its new position:
+// the arrows and arrow keys, the page steps, Home and End, dragging the thumb
+// and releasing it. It takes the keyboard focus.
+#pragma once
+
+#include <QScrollBar>
+
+namespace tanrelo {
+
+enum class TScrollCode {
+  scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll
+};
+
+class ScrollBar : public QScrollBar {
+  Q_OBJECT
+
+ public:
+  explicit ScrollBar(QWidget* parent = nullptr);
+
+ signals:
+  // scrollPos is the new position, within the range; value() still holds
+  // the old one until the receivers have returned.
+  void scroll(int scrollCode, int scrollPos);
+
+ private:
+  void OnAction(int action);
+};
+
+}  // namespace tanrelo
