@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
 # Sets up everything on a Debian 12 machine, builds Tanrelo and runs every
 # test: the exercise model, the window (Qt's offscreen platform) and the real
-# program under Xvfb. No display is needed.
+# program under Xvfb; then the whole suite again in a second build with
+# AddressSanitizer and UndefinedBehaviorSanitizer (leak detection on).
+# No display is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
 JOBS="$(nproc)"
+
+echo "== build and test =="
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS"
+
+echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer =="
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANRELO_SANITIZE=ON
+cmake --build build-asan -j "$JOBS"
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers.supp:print_suppressions=0" \
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+TANRELO_MONKEY_EVENTS="${TANRELO_MONKEY_EVENTS_SANITIZED:-20000}" \
+  ctest --test-dir build-asan --output-on-failure -j "$JOBS"
