@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Start-up measurement: time from launch to the mapped window, and peak memory,
+# of Tanrelo and of a minimal Qt 6 window, run by run in pairs, under one Xvfb
+# server (started with -noreset so that short-lived clients do not reset it).
+#
+#   bash bench/startup.sh [BUILD_DIR] [RUNS]
+#
+# Prints one line per run and the medians with their ratios.
+set -euo pipefail
+BUILD="${1:-build}"
+RUNS="${2:-15}"
+PROGRAM="$BUILD/tanrelo"
+FLOOR="$BUILD/bench/minimal_window"
+for f in "$PROGRAM" "$FLOOR"; do
+  [ -x "$f" ] || { echo "missing $f: build first (cmake --build $BUILD)" >&2; exit 1; }
+done
+
+if [ -z "${STARTUP_UNDER_XVFB:-}" ]; then
+  exec env STARTUP_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
+fi
+
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+
+# Launches a program, waits until a window with the title is mapped, and
+# prints "milliseconds peak_kB".
+measure() {
+  local exe="$1" title="$2"
+  local start end pid
+  start=$(date +%s%N)
+  /usr/bin/time -f "%M" -o "$WORK/rss" "$exe" &
+  pid=$!
+  xdotool search --sync --onlyvisible --name "^${title}\$" >/dev/null
+  end=$(date +%s%N)
+  sleep 0.3
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  echo "$(( (end - start) / 1000000 )) $(tail -1 "$WORK/rss")"
+}
+
+# One warm-up run of each, so that both start from a warm file cache.
+measure "$FLOOR" Minimal >/dev/null
+measure "$PROGRAM" Tanrelo >/dev/null
+
+: >"$WORK/runs"
+printf "%4s %12s %12s %14s %14s\n" run floor_ms tanrelo_ms floor_kB tanrelo_kB
+for i in $(seq 1 "$RUNS"); do
+  read -r fms fkb < <(measure "$FLOOR" Minimal)
+  read -r tms tkb < <(measure "$PROGRAM" Tanrelo)
+  printf "%4d %12d %12d %14d %14d\n" "$i" "$fms" "$tms" "$fkb" "$tkb"
+  echo "$fms $tms $fkb $tkb" >>"$WORK/runs"
+done
+
+python3 - "$WORK/runs" <<'PY'
+import statistics, sys
+rows = [list(map(int, l.split())) for l in open(sys.argv[1]) if l.strip()]
+fms, tms, fkb, tkb = (statistics.median(c) for c in zip(*rows))
+ratios = statistics.median(t / f for f, t, *_ in rows)
+print(f"median launch-to-map: floor {fms:.0f} ms, Tanrelo {tms:.0f} ms, "
+      f"median paired ratio {ratios:.3f}")
+print(f"median peak memory: floor {fkb/1024:.1f} MB, Tanrelo {tkb/1024:.1f} MB, "
+      f"difference {(tkb-fkb)/1024:.1f} MB")
+PY

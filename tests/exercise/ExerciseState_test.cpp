@@ -1,0 +1,146 @@
+// Syokika, the initialisation that the first activation of the window and
+// the retry key run on the exercise state.
+#include "exercise/ExerciseState.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ExerciseAsserts.h"
+#include "exercise/Locus.h"
+
+namespace tanrelo {
+namespace {
+
+using exercise_asserts::SameState;
+
+// A state in the middle of an exercise with every member away from its start
+// value, so that any member Syokika touches by mistake shows.
+ExerciseState MidExercise() {
+  ExerciseState s;
+  s.ViewSpan = 7;
+  s.ActiveField = 4;
+  s.PointText = "(3.00 , 0.21)";
+  s.KyoriCaption = "差＝";
+  s.ClickDot = ZahyoR(429, 323);
+  s.F1 = ZahyoR(-5, 1);
+  s.F2 = ZahyoR(5, -1);
+  for (std::size_t i = 0; i < s.Zanzo.size(); ++i) {
+    s.Zanzo[i] = ZahyoR(static_cast<float>(i) / 4.0f, -static_cast<float>(i) - 1.0f);
+  }
+  s.F1XState = 9;
+  s.F1YState = 9;
+  s.F2XState = 9;
+  s.F2YState = 9;
+  s.PointSet = 1;
+  s.KyoriMode = 2;
+  s.KyoriState = 8;
+  s.KyoriValue = 6;
+  s.F1XValue = -5;
+  s.F1YValue = 1;
+  s.F2XValue = 5;
+  s.F2YValue = -1;
+  s.SignText = "－";
+  s.ZanzoCount = 3;
+  return s;
+}
+
+// What Syokika must leave: the span of the scroll position, the entries
+// emptied and field 1 selected; everything else as it was.
+ExerciseState Initialised(ExerciseState s, std::int32_t span) {
+  s.ViewSpan = span;
+  s.KyoriCaption.clear();
+  s.SignText.clear();
+  s.KyoriState = 0;
+  s.F1XState = 0;
+  s.F1YState = 0;
+  s.F2XState = 0;
+  s.F2YState = 0;
+  s.PointSet = 0;
+  s.ActiveField = 1;
+  return s;
+}
+
+struct StartCase {
+  const char* name;
+  ExerciseState state;
+};
+
+// The scroll bar at its ends and at its initial position.
+constexpr struct {
+  std::int32_t position;
+  std::int32_t span;
+} kPositions[] = {{0, 36}, {51, 20}, {100, 4}};
+
+TEST(Syokika, EmptiesTheEntriesAndKeepsTheExercise) {
+  const StartCase starts[] = {{"program start", ExerciseState{}}, {"mid exercise", MidExercise()}};
+  for (const StartCase& start : starts) {
+    for (const auto& pos : kPositions) {
+      SCOPED_TRACE(std::string(start.name) + ", scroll position " + std::to_string(pos.position));
+      ExerciseState s = start.state;
+      Syokika(s, pos.position);
+      EXPECT_EQ(s.ViewSpan, pos.span);
+      EXPECT_EQ(s.ActiveField, 1);
+      EXPECT_TRUE(SameState(s, Initialised(start.state, pos.span)));
+      EXPECT_FALSE(F1Entered(s));
+      EXPECT_FALSE(F2Entered(s));
+      EXPECT_FALSE(LocusReady(s));
+    }
+  }
+}
+
+TEST(Syokika, TwiceIsTheSameAsOnce) {
+  const StartCase starts[] = {{"program start", ExerciseState{}}, {"mid exercise", MidExercise()}};
+  for (const StartCase& start : starts) {
+    SCOPED_TRACE(start.name);
+    ExerciseState s = start.state;
+    Syokika(s, 51);
+    const ExerciseState once = s;
+    Syokika(s, 51);
+    EXPECT_TRUE(SameState(s, once));
+  }
+}
+
+// After the retry key the remembered hits stay, and once the four coordinates
+// have been entered again (without confirmation) and P is placed, the test
+// runs on the previously confirmed F1, F2, kind and target.
+TEST(Syokika, RetryKeepsThePreviousConditionsForTheLocusTest) {
+  ExerciseState s;
+  Syokika(s, 51);
+  s.F1 = ZahyoR(-3, 0);
+  s.F2 = ZahyoR(3, 0);
+  s.KyoriMode = 1;
+  s.KyoriValue = 10;
+  s.Zanzo[0] = ZahyoR(0, 4);
+  ZanzoKioku(s);
+  ZanzoKioku(s);
+
+  Syokika(s, 51);
+  ASSERT_EQ(RememberedHits(s).size(), 2u);
+  s.F1XState = s.F1YState = s.F2XState = s.F2YState = 9;
+  s.PointSet = 1;
+  ASSERT_TRUE(LocusReady(s));
+
+  const TLocusResult r = LocusTest(s);
+  EXPECT_TRUE(r.Hit);
+  EXPECT_EQ(r.Text, "距離の和＝10.00 誤差＝0.00");
+}
+
+// In a run with no confirmation yet F1 and F2 are both the origin, the kind
+// is 0 (a difference) and the target 0: every P hits with a difference of 0.
+TEST(Syokika, BeforeAnyConfirmationTheTestUsesTheOriginAndADifference) {
+  ExerciseState s;
+  Syokika(s, 51);
+  s.F1XState = s.F1YState = s.F2XState = s.F2YState = 9;
+  s.Zanzo[0] = PlaneOf(s).DottoZahyo(ZahyoR(330, 198));
+  s.PointSet = 1;
+  ASSERT_TRUE(LocusReady(s));
+
+  const TLocusResult r = LocusTest(s);
+  EXPECT_EQ(r.Value, 0.0f);
+  EXPECT_TRUE(r.Hit);
+  EXPECT_EQ(r.Text, "距離の差＝0.00 誤差＝0.00");
+}
+
+}  // namespace
+}  // namespace tanrelo
