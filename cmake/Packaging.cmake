@@ -1,0 +1,46 @@
+# Installation into the standard places, and the Debian package.
+include(GNUInstallDirs)
+
+set(TANRELO_APP_ID org.tanrelo.Tanrelo)
+
+install(TARGETS tanrelo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES data/${TANRELO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/${TANRELO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES data/${TANRELO_APP_ID}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+install(FILES data/${TANRELO_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tanrelo)
+
+# Debian wants the changelog compressed with gzip -9n.
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  COMMAND ${GZIP_EXECUTABLE} -9nc ${CMAKE_SOURCE_DIR}/data/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/data/changelog
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/tanrelo.1.gz
+  COMMAND ${GZIP_EXECUTABLE} -9nc ${CMAKE_SOURCE_DIR}/data/tanrelo.1 > ${CMAKE_BINARY_DIR}/tanrelo.1.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/data/tanrelo.1
+  VERBATIM)
+add_custom_target(compressed_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz ${CMAKE_BINARY_DIR}/tanrelo.1.gz)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tanrelo)
+install(FILES ${CMAKE_BINARY_DIR}/tanrelo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tanrelo)
+set(CPACK_PACKAGE_VENDOR "The Tanrelo developers")
+set(CPACK_PACKAGE_CONTACT "The Tanrelo developers <developers@tanrelo.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "teaching program on ellipses and hyperbolas from two fixed points")
+set(CPACK_PACKAGE_DESCRIPTION
+    "The learner types two fixed points and a target sum or difference of\n distances on an on-screen keypad and clicks points on a grid; the points\n that meet the condition are remembered, so that the ellipse or the\n hyperbola emerges point by point. The program's texts are Japanese.")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-extra")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
