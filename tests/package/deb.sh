@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks its contents and dependencies, runs
+# lintian on it (no errors allowed), and starts the packaged program from the
+# unpacked package under Xvfb to see that its window maps.
+set -euo pipefail
+BUILD="$1"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+WORK="$(mktemp -d)"
+PID=""
+cleanup() { [ -n "$PID" ] && kill "$PID" 2>/dev/null; rm -rf "$WORK"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+(cd "$WORK" && cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK" >/dev/null)
+DEB="$(ls "$WORK"/tanrelo_*.deb)"
+echo "package: $(basename "$DEB")"
+
+dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort >"$WORK/contents"
+diff -u "$HERE/expected_files.txt" "$WORK/contents" || fail "package contents differ (- expected, + found)"
+
+depends="$(dpkg-deb -f "$DEB" Depends)"
+echo "Depends: $depends"
+for dep in fonts-ipafont-gothic fonts-ipafont-mincho qt6-qpa-plugins libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
+  grep -q "$dep" <<<"$depends" || fail "Depends lacks $dep"
+done
+[ "$(dpkg-deb -f "$DEB" Section)" = education ] || fail "Section is not education"
+
+if command -v lintian >/dev/null; then
+  lintian --tag-display-limit 0 "$DEB" >"$WORK/lintian" 2>&1 || true
+  grep -v 'running with root privileges' "$WORK/lintian" || true
+  if grep -q '^E:' "$WORK/lintian"; then fail "lintian reports errors"; fi
+fi
+
+dpkg-deb -x "$DEB" "$WORK/root"
+if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
+    "$1" & pid=$!
+    if timeout 20 xdotool search --sync --onlyvisible --name "^Tanrelo\$" >/dev/null; then ok=0; else ok=1; fi
+    kill $pid 2>/dev/null; wait $pid 2>/dev/null
+    exit $ok' _ "$WORK/root/usr/bin/tanrelo" || fail "the packaged program did not show its window"
+  echo "the packaged program shows its window"
+fi
+echo "deb: ok"
