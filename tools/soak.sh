@@ -44,8 +44,8 @@ while :; do
     case $((RANDOM % 10)) in
       0) args+=(mousemove --window "$WID" "$x" "$y" click --repeat 2 1) ;;
       1) args+=(mousemove --window "$WID" "$x" "$y" click 3) ;;
-      2) args+=(key --window "$WID" Tab) ;;
-      3) args+=(key --window "$WID" space) ;;
+      2) args+=(key --window "$WID" Left) ;;
+      3) args+=(key --window "$WID" Right) ;;
       4) args+=(mousemove --window "$WID" $((50 + RANDOM % 560)) 704 mousedown 1 mousemove --window "$WID" $((50 + RANDOM % 560)) 704 mouseup 1) ;;
       *) args+=(mousemove --window "$WID" "$x" "$y" click 1) ;;
     esac

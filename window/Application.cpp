@@ -4,11 +4,21 @@
 #include <QPainter>
 #include <QPixmap>
 #include <exception>
+#include <utility>
 
 #include "exercise/Palette.h"
 #include "window/Canvas.h"
 
 namespace tanrelo {
+
+namespace {
+
+TApplication::ExceptionReporter& Reporter() {
+  static TApplication::ExceptionReporter reporter;
+  return reporter;
+}
+
+}  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Tanrelo"));
@@ -27,7 +37,15 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void TApplication::ShowException(const QString& text) {
+  if (Reporter()) {
+    Reporter()(text);
+    return;
+  }
   QMessageBox::critical(activeWindow(), QStringLiteral("Tanrelo"), text);
+}
+
+TApplication::ExceptionReporter TApplication::SetExceptionReporter(ExceptionReporter reporter) {
+  return std::exchange(Reporter(), std::move(reporter));
 }
 
 QIcon ProgramIcon() {

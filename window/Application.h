@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QString>
+#include <functional>
 
 namespace tanrelo {
 
@@ -17,6 +19,12 @@ class TApplication : public QApplication {
 
   // Reports an exception that escaped a handler; the loop then goes on.
   static void ShowException(const QString& text);
+
+  // What ShowException does with the text. By default it shows the text in a
+  // message box; SetExceptionReporter puts another reporter in place (an
+  // empty one restores the message box) and returns the one it replaces.
+  using ExceptionReporter = std::function<void(const QString& text)>;
+  static ExceptionReporter SetExceptionReporter(ExceptionReporter reporter);
 };
 
 // The program's 32 x 32 icon: an ellipse through its two fixed points.
