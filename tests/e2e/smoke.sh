@@ -1,0 +1,448 @@
+#!/usr/bin/env bash
+# End-to-end smoke test of the real program on a virtual X display.
+#
+#   smoke.sh TANRELO [OUTDIR]
+#
+# Starts TANRELO under Xvfb and checks its first picture (the bare grid at
+# ViewSpan 20, F1's X selected). Types the worked exercise on the keypad with
+# the mouse (F1 (-3, 0), F2 (3, 0), sum 10, confirm), checks that F1 and F2 are
+# marked, clicks the drawing area at its pixel (330, 198), which is P = (0, 4),
+# a hit, and checks the screenshot: the three maroon dots, the fuchsia path
+# F1-P-F2 and nothing stray, the grid pixel by pixel everywhere else, the red
+# point text and the purple result text inside their boxes of the text strip,
+# the entry labels filled in and no selector left red. Then it quits with
+# "終わる" and expects exit code 0 within 5 seconds.
+#
+# The screenshots and the program's output stay in OUTDIR (a fresh temporary
+# directory when it is not given); every failure names the screenshot.
+#
+# Needs xvfb-run, xauth, xdotool, xwininfo (x11-utils) and ImageMagick
+# (scripts/setup.sh installs them). Runs as any user, with or without a display.
+set -euo pipefail
+
+SCREEN_ARGS="-screen 0 1280x1024x24 -noreset"   # without -noreset Xvfb resets when
+                                                 # the last client (an xdotool call) leaves
+
+die() { echo "smoke: $*" >&2; exit 1; }
+
+# ---------------------------------------------------------------------------
+# Outer part: start a private X server and run the inner part on it.
+# ---------------------------------------------------------------------------
+if [ "${1:-}" != "--inner" ]; then
+  [ $# -ge 1 ] || die "usage: smoke.sh TANRELO [OUTDIR]"
+  exe="$(realpath "$1")"
+  [ -x "$exe" ] || die "not an executable: $1"
+  out="${2:-$(mktemp -d "${TMPDIR:-/tmp}/tanrelo-smoke.XXXXXX")}"
+  mkdir -p "$out"
+  out="$(realpath "$out")"
+  rm -f "$out"/*.png "$out"/*.log
+
+  for tool in xvfb-run xauth xdotool xwininfo import convert setsid timeout awk; do
+    command -v "$tool" >/dev/null 2>&1 || die "missing tool '$tool' (run scripts/setup.sh)"
+  done
+
+  # xvfb-run, Xvfb, this script's inner part and the program get a process
+  # group of their own, so that one kill ends all of them whatever happens.
+  group=""
+  stop_group() {
+    if [ -n "$group" ] && kill -0 -- "-$group" 2>/dev/null; then
+      # TERM first, so that Xvfb removes its lock file.
+      kill -TERM -- "-$group" 2>/dev/null || true
+      for _ in 1 2 3 4 5 6 7 8 9 10; do
+        kill -0 -- "-$group" 2>/dev/null || return 0
+        sleep 0.2
+      done
+      kill -KILL -- "-$group" 2>/dev/null || true
+    fi
+  }
+  trap stop_group EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+
+  # xvfb-run -a picks the first free display number; two servers starting at
+  # the same moment can pick the same one, and then one of them fails to
+  # start. The inner part leaves a mark once it has reached its server:
+  # without that mark the server never came up, and it is worth another try.
+  for attempt in 1 2 3; do
+    rm -f "$out/inner-started" "$out/xvfb.log"
+    setsid xvfb-run -a -e "$out/xvfb.log" -s "$SCREEN_ARGS" \
+      bash "${BASH_SOURCE[0]}" --inner "$exe" "$out" &
+    group=$!
+    status=0
+    wait "$group" || status=$?
+    group=""
+    [ "$status" -ne 0 ] && [ ! -e "$out/inner-started" ] || break
+    echo "smoke: the X server did not start (attempt $attempt):" >&2
+    sed 's/^/  | /' "$out/xvfb.log" >&2 || true
+    sleep "$attempt"
+  done
+  if [ "$status" -ne 0 ]; then
+    echo "smoke: FAILED (status $status); screenshots and logs in $out" >&2
+  fi
+  exit "$status"
+fi
+
+# ---------------------------------------------------------------------------
+# Inner part: runs with DISPLAY set to the private server.
+# ---------------------------------------------------------------------------
+exe="$2"
+out="$3"
+shot="$out/shot.png"
+if ! xwininfo -root >/dev/null 2>&1; then
+  echo "smoke: cannot reach the X server at DISPLAY=${DISPLAY:-}" >&2
+  exit 1
+fi
+: >"$out/inner-started"
+
+app=""
+stop_app() {
+  if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
+    kill -TERM "$app" 2>/dev/null || true
+    sleep 0.5
+    kill -KILL "$app" 2>/dev/null || true
+  fi
+}
+trap stop_app EXIT
+
+fail() {
+  echo "smoke: FAIL: $*" >&2
+  echo "smoke: screenshot: $shot" >&2
+  if [ -s "$out/tanrelo.log" ]; then
+    echo "smoke: program output ($out/tanrelo.log):" >&2
+    sed 's/^/  | /' "$out/tanrelo.log" | tail -n 20 >&2
+  fi
+  exit 1
+}
+
+# The design positions, in pixels of the window's client area.
+PB_X=8;   PB_Y=29      # PaintBox1, 660 x 660
+KEYS_X=699; KEYS_Y=418 # GroupBox1, the keypad
+COND_X=691; COND_Y=24  # GroupBox2, the conditions
+
+# Colours as the screenshot gives them: "r g b".
+MAROON="128 0 0"; BLACK="0 0 0"
+
+# Prints the pixels of the rectangle X Y W H of an image as lines "x y r g b",
+# x and y relative to the rectangle's top left corner.
+pixels() {
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -depth 8 -compress none ppm:- |
+    awk '/^#/ { next }
+         { for (i = 1; i <= NF; i++) {
+             if (n < 4) { head[n++] = $i; continue }
+             v[c++] = $i
+             if (c == 3) { print p % head[1], int(p / head[1]), v[0], v[1], v[2]; p++; c = 0 }
+         } }'
+}
+
+# Prints "r g b" of the client pixel X Y on image $1.
+client_rgb() {
+  pixels "$1" $((WIN_X + $2)) $((WIN_Y + $3)) 1 1 | awk '{ print $3, $4, $5 }'
+}
+
+take_shot() {
+  import -window root "$1" 2>>"$out/import.log" || fail "import could not take a screenshot"
+}
+
+app_alive() {
+  kill -0 "$app" 2>/dev/null || fail "tanrelo is no longer running"
+}
+
+# Polls with fresh screenshots until the command "$2 shotfile" succeeds, for at
+# most $1 tenths of a second; the last screenshot stays in $shot.
+poll_shot() {
+  local tenths="$1"; shift
+  local i
+  for ((i = 0; i < tenths; i += 2)); do
+    app_alive
+    take_shot "$shot"
+    if "$@" "$shot"; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# Clicks the client pixel X Y with the left button.
+click() {
+  timeout 5 xdotool mousemove --sync $((WIN_X + $1)) $((WIN_Y + $2)) || fail "xdotool could not move the pointer to $1,$2"
+  xdotool click 1
+  sleep 0.15
+}
+
+# Clicks the centre of a control: LEFT TOP WIDTH HEIGHT relative to a parent
+# at PARENT_X PARENT_Y.
+click_control() {
+  click $(($1 + $3 + $5 / 2)) $(($2 + $4 + $6 / 2))
+}
+key()      { click_control $KEYS_X $KEYS_Y "$@"; }   # a key of the keypad
+selector() { click_control $COND_X $COND_Y "$@"; }   # a button of the conditions group
+
+# --- what the screen must show -------------------------------------------------
+# Each report function prints "ok", or one line per fault saying what was
+# expected and what was found.
+
+# The drawing area at ViewSpan 20, on image $1. $2 lists the dots that must be
+# there as "x,y x,y ..." in drawing-area pixels: maroon, at most one pixel
+# from their centre. When $3 is 1 the fuchsia path of a hit runs through them
+# in that order, drawn over them, so that it owns their centres and goes no
+# further up or down than they do. Every other pixel must be exactly the grid:
+# lines 33 pixels apart, the axes black in column 330 and row 330, and, since
+# a line of a later pass wins its crossings, the axes silver where they cross
+# the lines right of and below the origin.
+drawing_report() {
+  pixels "$1" $((WIN_X + PB_X)) $((WIN_Y + PB_Y)) 660 660 | awk -v dots="$2" -v path="$3" '
+    function absv(v) { return v < 0 ? -v : v }
+    function cheb(px, py, qx, qy) { return absv(px - qx) > absv(py - qy) ? absv(px - qx) : absv(py - qy) }
+    function segdist(px, py, ax, ay, bx, by,   ex, ey, t) {
+      ex = bx - ax; ey = by - ay
+      t = ((px - ax) * ex + (py - ay) * ey) / (ex * ex + ey * ey)
+      if (t < 0) t = 0
+      if (t > 1) t = 1
+      return sqrt((px - ax - t * ex) ^ 2 + (py - ay - t * ey) ^ 2)
+    }
+    function grid(x, y,   last, ih) {
+      last = -99
+      if (x % 33 == 0 && x <= 627) last = (x - 330) / 33
+      if (y % 33 == 0 && y <= 627) { ih = (y - 330) / 33; if (ih > last) last = ih }
+      if (last == 0) return "0 0 0"
+      if (last != -99) return "192 192 192"
+      if (x == 0 || y == 0 || x == 659 || y == 659) return "192 192 192"
+      return "255 255 255"
+    }
+    BEGIN {
+      nd = split(dots, d, " ")
+      for (k = 1; k <= nd; k++) { split(d[k], xy, ","); dx[k] = xy[1] + 0; dy[k] = xy[2] + 0 }
+      nseg = path ? nd - 1 : 0
+      centre = path ? "255 0 255" : "128 0 0"
+      for (k = 1; k <= nd; k++) {
+        if (k == 1 || dy[k] < top) top = dy[k]
+        if (k == 1 || dy[k] > bottom) bottom = dy[k]
+      }
+    }
+    {
+      x = $1; y = $2; c = $3 " " $4 " " $5
+      neardot = 0
+      for (k = 1; k <= nd; k++) {
+        dd = cheb(x, y, dx[k], dy[k])
+        if (dd <= 2) neardot = 1
+        if (dd <= 1 && c == "128 0 0") dotpx[k]++
+        if (dd == 2 && c == "128 0 0") offcentre[k]++
+        if (dd == 0) at[k] = c
+      }
+      nearpath = 0
+      for (k = 1; k <= nseg; k++) {
+        if (segdist(x, y, dx[k], dy[k], dx[k + 1], dy[k + 1]) <= 1.5) {
+          nearpath = 1
+          if (c == "255 0 255") onseg[k, y] = 1
+        }
+      }
+      if (c == "255 255 0") yellow++
+      if (c == "128 0 0" && !neardot) { strm++; if (strm <= 3) sm = sm " (" x "," y ")" }
+      if (c == "255 0 255" && (!nearpath || y < top || y > bottom)) { strf++; if (strf <= 3) sf = sf " (" x "," y ")" }
+      if (!neardot && !nearpath && c != grid(x, y)) {
+        bad++
+        if (bad <= 5) bl = bl "\n  pixel (" x "," y "): expected " grid(x, y) ", found " c
+      }
+    }
+    END {
+      for (k = 1; k <= nd; k++) {
+        if (dotpx[k] < 3) { print "dot at (" dx[k] "," dy[k] "): expected at least 3 maroon (128 0 0) pixels in its 3x3 block, found " dotpx[k] + 0; n++ }
+        if (offcentre[k]) { print "dot at (" dx[k] "," dy[k] "): expected it centred there, found " offcentre[k] " maroon pixels two pixels away"; n++ }
+        if (at[k] != centre) { print "dot at (" dx[k] "," dy[k] "): expected " centre " at its centre, found " at[k]; n++ }
+      }
+      for (k = 1; k <= nseg; k++) {
+        gap = ""
+        y0 = dy[k] < dy[k + 1] ? dy[k] : dy[k + 1]; y1 = dy[k] + dy[k + 1] - y0
+        for (y = y0; y <= y1; y++) if (!((k, y) in onseg)) gap = gap " " y
+        if (gap != "") { print "path (" dx[k] "," dy[k] ")-(" dx[k + 1] "," dy[k + 1] "): expected a fuchsia (255 0 255) pixel on it in every row, missing in rows" substr(gap, 1, 60); n++ }
+      }
+      if (yellow) { print "expected no yellow (255 255 0) pixel, found " yellow; n++ }
+      if (strm) { print "expected maroon only at the dots {" dots "}, found " strm " pixels more, e.g." sm; n++ }
+      if (strf) { print "expected fuchsia only on the path, found " strf " pixels more, e.g." sf; n++ }
+      if (bad) { print "expected the white/silver grid with black axes elsewhere, " bad " pixels differ:" bl; n++ }
+      if (!n) print "ok"
+    }'
+}
+
+# The text strip above the drawing area, on image $1. With $2 = 1: red text in
+# the point box (10..209, 5..24) and purple text in the result box (345..699,
+# 5..24), neither colour in the other box; with $2 = 0 both boxes blank. The
+# window colour everywhere else above the drawing area, where the conditions
+# group (x >= 691 from y 24 on) does not cover it.
+strip_report() {
+  pixels "$1" "$WIN_X" "$WIN_Y" 700 29 | awk -v text="$2" '
+    {
+      x = $1; y = $2; c = $3 " " $4 " " $5
+      if (x >= 691 && y >= 24) next
+      if (text && x >= 10 && x <= 209 && y >= 5 && y <= 24) {
+        if (c == "255 0 0") red++
+        if (c == "128 0 128") pointpurple++
+      } else if (text && x >= 345 && y >= 5 && y <= 24) {
+        if (c == "128 0 128") purple++
+        if (c == "255 0 0") resultred++
+      } else if (c != "192 220 192") { other++; if (other <= 3) ol = ol " (" x "," y ")=" c }
+    }
+    END {
+      if (text) {
+        if (red < 20) { print "point box (10..209, 5..24): expected red (255 0 0) text, found " red + 0 " red pixels"; n++ }
+        if (pointpurple) { print "point box: expected no purple, found " pointpurple " purple pixels"; n++ }
+        if (purple < 20) { print "result box (345..699, 5..24): expected purple (128 0 128) text, found " purple + 0 " purple pixels"; n++ }
+        if (resultred) { print "result box: expected no red, found " resultred " red pixels"; n++ }
+      }
+      where = text ? "outside the two boxes" : "the whole strip"
+      if (other) { print where ": expected the window colour 192 220 192, " other " pixels differ, e.g." ol; n++ }
+      if (!n) print "ok"
+    }'
+}
+
+# The conditions group, on image $1. $2 names the selector that must be down
+# with a red caption ("none" for none); the other selectors must show maroon
+# captions. $3 lists the entry labels that must show red text ("none" for
+# none); the others must be empty. The texts are antialiased, so a pixel counts
+# as red text when red exceeds green by more than 140 (a maroon caption never
+# gets there) and as maroon-or-red text from 60 on.
+conditions_report() {
+  pixels "$1" $((WIN_X + COND_X)) $((WIN_Y + COND_Y)) 318 289 | awk -v down="$2" -v filled="$3" '
+    function inrect(x, y, r) { return x >= L[r] && x < L[r] + W[r] && y >= T[r] && y < T[r] + H[r] }
+    BEGIN {
+      # name left top width height; the selectors without their bottom row,
+      # which the entry labels overlap
+      n = split("LblX1Zahyo 160 40 49 33 LblY1Zahyo 232 40 49 33 LblX2Zahyo 160 96 49 33 " \
+                "LblY2Zahyo 232 96 49 33 LblKyori 168 151 129 34 " \
+                "SbnX1Zahyo 160 24 49 16 SbnY1Zahyo 232 24 49 16 SbnX2Zahyo 160 80 49 16 " \
+                "SbnY2Zahyo 232 80 49 16 SbnKyori 8 152 160 33", f, " ")
+      for (r = 1; r * 5 <= n; r++) {
+        N[r] = f[r * 5 - 4]; L[r] = f[r * 5 - 3] + 0; T[r] = f[r * 5 - 2] + 0
+        W[r] = f[r * 5 - 1] + 0; H[r] = f[r * 5] + 0
+      }
+      rects = r - 1
+      filled = " " filled " "
+    }
+    {
+      x = $1; y = $2
+      if ($4 - $5 > 40 || $5 - $4 > 40) next   # only tints of pure red count
+      for (r = 1; r <= rects; r++) if (inrect(x, y, r)) {
+        if ($3 - $4 > 140) red[r]++
+        if ($3 - $4 >= 60) tinted[r]++
+      }
+    }
+    END {
+      for (r = 1; r <= rects; r++) {
+        if (N[r] ~ /^Lbl/) {
+          want = index(filled, " " N[r] " ") > 0
+          if (want && red[r] < 5) { print N[r] ": expected the typed entry in red, found " red[r] + 0 " red pixels"; bad++ }
+          if (!want && tinted[r]) { print N[r] ": expected it empty, found " tinted[r] " red pixels"; bad++ }
+        } else if (N[r] == down) {
+          if (red[r] < 5) { print N[r] ": expected it down with a red caption, found " red[r] + 0 " red pixels"; bad++ }
+        } else {
+          if (red[r]) { print N[r] ": expected a maroon caption, found " red[r] " red pixels"; bad++ }
+          if (tinted[r] < 5) { print N[r] ": expected a maroon caption, found " tinted[r] + 0 " maroon pixels"; bad++ }
+        }
+      }
+      if (!bad) print "ok"
+    }'
+}
+
+failures=0
+check() {   # NAME REPORT
+  if [ "$2" = "ok" ]; then
+    echo "smoke: ok   $1"
+  else
+    echo "smoke: FAIL $1 (screenshot $3)" >&2
+    sed 's/^/  /' <<<"$2" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+# --- start ------------------------------------------------------------------
+# On X, whatever platform the calling environment asks Qt for.
+QT_QPA_PLATFORM=xcb "$exe" >"$out/tanrelo.log" 2>&1 &
+app=$!
+
+win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tanrelo$' 2>/dev/null | head -n 1) || true
+[ -n "$win" ] || { app_alive; fail "no visible window titled 'Tanrelo' within 20 s"; }
+info=$(xwininfo -id "$win")
+WIN_X=$(awk '/Absolute upper-left X:/ { print $NF }' <<<"$info")
+WIN_Y=$(awk '/Absolute upper-left Y:/ { print $NF }' <<<"$info")
+WIN_W=$(awk '/^ *Width:/ { print $NF }' <<<"$info")
+WIN_H=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
+echo "smoke: window $win at $WIN_X,$WIN_Y, client $WIN_W x $WIN_H"
+# The controls sit at their design positions only when the layout does not scroll.
+if [ "$WIN_W" -lt 1017 ] || [ "$WIN_H" -lt 713 ]; then
+  fail "client area: expected at least 1017 x 713, found $WIN_W x $WIN_H"
+fi
+
+# The first paint: the y axis shows black in the drawing area.
+axis_drawn() { [ "$(client_rgb "$1" $((PB_X + 330)) $((PB_Y + 100)))" = "$BLACK" ]; }
+poll_shot 100 axis_drawn || fail "drawing area at pixel (330,100): expected the black y axis ($BLACK), found $(client_rgb "$shot" $((PB_X + 330)) $((PB_Y + 100)))"
+cp "$shot" "$out/start.png"
+
+# Right after start: the exercise was initialised before the first paint (the
+# grid at ViewSpan 20, F1's X selected), nothing is entered and nothing drawn.
+start="$out/start.png"
+check "start: bare grid at ViewSpan 20" "$(drawing_report "$start" "" 0)" "$start"
+check "start: empty text strip" "$(strip_report "$start" 0)" "$start"
+check "start: F1's X selected, entries empty" "$(conditions_report "$start" SbnX1Zahyo none)" "$start"
+
+# --- the conditions, key by key ---------------------------------------------
+# F1's X is the field selected at start.
+key 152 120 49 49        # "－"
+key 104 168 49 49        # "３"
+selector 232 24 49 17    # SbnY1Zahyo
+key 8 216 49 49          # "０"
+selector 160 80 49 17    # SbnX2Zahyo
+key 104 168 49 49        # "３"
+selector 232 80 49 17    # SbnY2Zahyo
+key 8 216 49 49          # "０"
+selector 8 152 161 33    # SbnKyori
+key 8 24 97 49           # "和＝"
+key 8 168 49 49          # "１"
+key 8 216 49 49          # "０"
+key 104 216 49 49        # "決定"
+
+# The confirmation marks F1 at pixel (231,330) and F2 at (429,330).
+fixed_points_drawn() {
+  [ "$(client_rgb "$1" $((PB_X + 231)) $((PB_Y + 330)))" = "$MAROON" ] &&
+    [ "$(client_rgb "$1" $((PB_X + 429)) $((PB_Y + 330)))" = "$MAROON" ]
+}
+poll_shot 50 fixed_points_drawn || true   # the check below says what is wrong
+cp "$shot" "$out/confirmed.png"
+# The confirmation redraws the grid and marks F1 and F2; P is not placed yet.
+check "confirmed: grid with F1 and F2 only" \
+  "$(drawing_report "$out/confirmed.png" "231,330 429,330" 0)" "$out/confirmed.png"
+
+# --- P = (0, 4) -------------------------------------------------------------
+click $((PB_X + 330)) $((PB_Y + 198))
+# The path is drawn over P's dot, and the point box gets its red text.
+p_drawn() {
+  [ "$(client_rgb "$1" $((PB_X + 330)) $((PB_Y + 198)))" != "$BLACK" ] &&
+    [ "$(pixels "$1" $((WIN_X + 10)) $((WIN_Y + 5)) 200 20 | awk '$3 == 255 && $4 == 0 && $5 == 0 { n++ } END { print n + 0 }')" -gt 0 ]
+}
+poll_shot 50 p_drawn || true   # the checks below say what is wrong
+sleep 0.3
+take_shot "$shot"
+app_alive
+
+# The worked example: F1, P and F2 marked, P a hit, both texts written, the
+# entries shown and every selector released by the confirmation.
+check "worked example: dots, fuchsia path, grid" \
+  "$(drawing_report "$shot" "231,330 330,198 429,330" 1)" "$shot"
+check "worked example: point text and result text" "$(strip_report "$shot" 1)" "$shot"
+check "worked example: entries shown, selectors released" \
+  "$(conditions_report "$shot" none "LblX1Zahyo LblY1Zahyo LblX2Zahyo LblY2Zahyo LblKyori")" "$shot"
+
+# --- quit ---------------------------------------------------------------------
+click 974 665   # BtnSyuryo "終わる", 86 x 51 at 931,640
+for _ in $(seq 1 50); do
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$app" 2>/dev/null; then
+  fail "after 終わる: expected the program to exit within 5 s, it is still running"
+fi
+status=0
+wait "$app" || status=$?
+app=""
+[ "$status" -eq 0 ] || fail "after 終わる: expected exit code 0, found $status"
+echo "smoke: ok   終わる ends the program with exit code 0"
+[ "$failures" -eq 0 ] || fail "$failures check(s) failed"
+echo "smoke: passed; screenshot: $shot"
