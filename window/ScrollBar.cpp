@@ -1,5 +1,7 @@
 #include "window/ScrollBar.h"
 
+#include <QKeyEvent>
+
 namespace tanrelo {
 
 ScrollBar::ScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {
@@ -7,6 +9,19 @@ ScrollBar::ScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {
   connect(this, &QAbstractSlider::actionTriggered, this, &ScrollBar::OnAction);
   connect(this, &QAbstractSlider::sliderReleased, this,
           [this] { emit scroll(static_cast<int>(TScrollCode::scEndScroll), sliderPosition()); });
+}
+
+void ScrollBar::keyPressEvent(QKeyEvent* event) {
+  // QScrollBar inverts its controls (for the wheel's sake), which turns Left
+  // and Right round on a horizontal bar: Right would step towards Min.
+  const int key = event->key();
+  if (orientation() == Qt::Horizontal && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+    const bool towardsMax = (key == Qt::Key_Right) != isRightToLeft();
+    triggerAction(towardsMax ? SliderSingleStepAdd : SliderSingleStepSub);
+    event->accept();
+    return;
+  }
+  QScrollBar::keyPressEvent(event);
 }
 
 void ScrollBar::OnAction(int action) {

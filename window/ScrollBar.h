@@ -1,6 +1,7 @@
 // A scroll bar that reports every scroll notification with its new position:
 // the arrows and arrow keys, the page steps, Home and End, dragging the thumb
-// and releasing it. It takes the keyboard focus.
+// and releasing it. It takes the keyboard focus, and its Left and Right keys
+// step towards the arrow's side, as its arrow buttons do.
 #pragma once
 
 #include <QScrollBar>
@@ -21,6 +22,9 @@ class ScrollBar : public QScrollBar {
   // scrollPos is the new position, within the range; value() still holds
   // the old one until the receivers have returned.
   void scroll(int scrollCode, int scrollPos);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void OnAction(int action);
