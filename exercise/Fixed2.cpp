@@ -64,6 +64,24 @@ std::string Fixed2(float X) {
   if (std::isnan(X)) return "NAN";
   if (std::isinf(X)) return X < 0 ? "-INF" : "INF";
 
+  // Below 1000 a float times 100 is exact in long double (a 24-bit by 7-bit
+  // product), and so is its fraction: the half is decided on the exact value
+  // without the digit expansion below.
+  const long double magnitude = std::fabs(static_cast<long double>(X));
+  if (magnitude < 1000.0L) {
+    const long double hundredths = magnitude * 100.0L;
+    long double whole = std::floor(hundredths);
+    if (hundredths - whole >= 0.5L) whole += 1.0L;
+    const auto n = static_cast<std::uint64_t>(whole);
+    std::string out;
+    if (std::signbit(X) && n != 0) out += '-';
+    out += std::to_string(n / 100);
+    out += Separator();
+    out += static_cast<char>('0' + n / 10 % 10);
+    out += static_cast<char>('0' + n % 10);
+    return out;
+  }
+
   Digits digits;
   std::size_t fractionDigits = 0;
   ExactDecimal(X, digits, fractionDigits);

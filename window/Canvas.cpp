@@ -3,38 +3,29 @@
 #include <QPainter>
 #include <QPen>
 
+#include "window/Raster.h"
+
 namespace tanrelo {
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
   if (right <= left || bottom <= top) return;
-  QPainter p(image_);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  const QPoint tl = ToImage(left, top);
-  const QRect r(tl, QSize(right - left, bottom - top));
-  p.fillRect(r, Brush.Color);
+  texts_.clear();
+  const QRect r(ToImage(left, top), QSize(right - left, bottom - top));
+  raster::FillRect(*image_, r, Brush.Color.rgb());
   // The outline covers the outermost columns and rows of the rectangle.
-  p.setPen(QPen(Pen.Color, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(r.adjusted(0, 0, -1, -1));
+  const QRgb pen = Pen.Color.rgb();
+  raster::Line(*image_, r.topLeft(), r.topRight(), pen);
+  raster::Line(*image_, r.bottomLeft(), r.bottomRight(), pen);
+  raster::Line(*image_, r.topLeft(), r.bottomLeft(), pen);
+  raster::Line(*image_, r.topRight(), r.bottomRight(), pen);
 }
 
 void TCanvas::MoveTo(int x, int y) { pos_ = QPoint(x, y); }
 
-void TCanvas::Dot(QPoint centre) {
-  // The pixels whose centres lie within (width - 1) / 2 of the dot's centre.
-  const int w = Pen.Width;
-  const int reach = (w - 1) / 2 + 1;
-  const double r2 = (w - 1) * (w - 1) / 4.0;
-  for (int dy = -reach; dy <= reach; ++dy) {
-    for (int dx = -reach; dx <= reach; ++dx) {
-      if (dx * dx + dy * dy > r2) continue;
-      const QPoint px = centre + QPoint(dx, dy);
-      if (image_->rect().contains(px)) image_->setPixelColor(px, Pen.Color);
-    }
-  }
-}
+void TCanvas::Dot(QPoint centre) { raster::Dot(*image_, centre, Pen.Width, Pen.Color.rgb()); }
 
 void TCanvas::LineTo(int x, int y) {
+  texts_.clear();
   const QPoint from = ToImage(pos_.x(), pos_.y());
   const QPoint to = ToImage(x, y);
   pos_ = QPoint(x, y);
@@ -43,14 +34,22 @@ void TCanvas::LineTo(int x, int y) {
     Dot(from);
     return;
   }
+  if (Pen.Width <= 1) {
+    raster::Line(*image_, from, to, Pen.Color.rgb());
+    return;
+  }
   QPainter p(image_);
   p.setRenderHint(QPainter::Antialiasing, false);
-  p.setPen(QPen(Pen.Color, Pen.Width, Qt::SolidLine, Pen.Width > 1 ? Qt::RoundCap : Qt::SquareCap,
-                Qt::RoundJoin));
+  p.setPen(QPen(Pen.Color, Pen.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.drawLine(from, to);
 }
 
 void TCanvas::TextRect(const QRect& rect, int x, int y, const QString& text) {
+  const TextMemo memo{rect, QPoint(x, y), text, Font.Face, Font.Color, Brush.Color};
+  if (texts_.contains(memo)) return;
+  texts_.removeIf([&rect](const TextMemo& m) { return m.rect.intersects(rect); });
+  texts_.append(memo);
+
   QPainter p(image_);
   const QRect r = rect.translated(-origin_);
   p.fillRect(r, Brush.Color);

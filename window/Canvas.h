@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -58,13 +59,31 @@ class TCanvas {
 
   QPoint PenPos() const { return pos_; }
 
+  // Forgets what TextRect remembers; for whoever writes into the image
+  // other than through this canvas.
+  void Forget() { texts_.clear(); }
+
  private:
   QPoint ToImage(int x, int y) const { return QPoint(x, y) - origin_; }
   void Dot(QPoint centre);
 
+  // A text box as last written. Writing the very same box again would set
+  // the very same pixels, so TextRect skips it: the program rewrites both
+  // texts of the strip on every repaint, mostly unchanged.
+  struct TextMemo {
+    QRect rect;
+    QPoint at;
+    QString text;
+    QFont font;
+    QColor color;
+    QColor brush;
+    bool operator==(const TextMemo&) const = default;
+  };
+
   QImage* image_;
   QPoint origin_;
   QPoint pos_;
+  QList<TextMemo> texts_;
 };
 
 }  // namespace tanrelo

@@ -12,6 +12,7 @@ ClientSurface::ClientSurface(QWidget* parent)
 
 void ClientSurface::SetColor(const QColor& c) {
   strip_.fill(c);
+  canvas_.Forget();
   canvas_.Brush.Color = c;
   QPalette pal = palette();
   pal.setColor(QPalette::Window, c);

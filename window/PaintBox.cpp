@@ -24,10 +24,15 @@ TCanvas& PaintBox::Canvas() {
 }
 
 void PaintBox::Flush() {
-  if (!inPaint_) update();
+  // One update request per batch of drawing: Qt copies the whole area at
+  // the next paint.
+  if (inPaint_ || updatePending_) return;
+  updatePending_ = true;
+  update();
 }
 
 void PaintBox::paintEvent(QPaintEvent* event) {
+  updatePending_ = false;
   // First shown, or the image was lost: the owner draws everything again.
   if (EnsureImage() || !painted_) {
     painted_ = true;

@@ -55,6 +55,7 @@ class PaintBox : public QWidget {
   QColor color_ = Qt::white;
   bool painted_ = false;
   bool inPaint_ = false;
+  bool updatePending_ = false;
 };
 
 }  // namespace tanrelo
