@@ -11,7 +11,8 @@ BUILD="${1:-build}"
 RUNS="${2:-15}"
 PROGRAM="$BUILD/tanrelo"
 FLOOR="$BUILD/bench/minimal_window"
-for f in "$PROGRAM" "$FLOOR"; do
+TIMER="$BUILD/bench/launch_timer"
+for f in "$PROGRAM" "$FLOOR" "$TIMER"; do
   [ -x "$f" ] || { echo "missing $f: build first (cmake --build $BUILD)" >&2; exit 1; }
 done
 
@@ -21,22 +22,10 @@ fi
 
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
+export QT_QPA_PLATFORM=xcb
 
-# Launches a program, waits until a window with the title is mapped, and
-# prints "milliseconds peak_kB".
-measure() {
-  local exe="$1" title="$2"
-  local start end pid
-  start=$(date +%s%N)
-  /usr/bin/time -f "%M" -o "$WORK/rss" "$exe" &
-  pid=$!
-  xdotool search --sync --onlyvisible --name "^${title}\$" >/dev/null
-  end=$(date +%s%N)
-  sleep 0.3
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  echo "$(( (end - start) / 1000000 )) $(tail -1 "$WORK/rss")"
-}
+# Launches a program and prints "milliseconds peak_kB" (see LaunchTimer.cpp).
+measure() { "$TIMER" "$2" "$1"; }
 
 # One warm-up run of each, so that both start from a warm file cache.
 measure "$FLOOR" Minimal >/dev/null
