@@ -1,5 +1,6 @@
 #include "window/Quorvelsrc.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -107,6 +108,19 @@ void TQuorvel_Form::ApplyDesign() {
   for (Sbn b : {Sbn::X1Zahyo, Sbn::Y1Zahyo, Sbn::X2Zahyo, Sbn::Y2Zahyo, Sbn::Kyori, Sbn::F1Zahyo, Sbn::F2Zahyo}) {
     SpeedButtonOf(b)->Show(false, ToQColor(clMaroon));
   }
+  // For assistive technology: controls with a caption are named by it; the
+  // controls without one get a name of what they are, and the entry labels
+  // say which condition they show.
+  PaintBox1->setAccessibleName(QStringLiteral("座標平面"));
+  ScrollBar1->setAccessibleName(QStringLiteral("拡大・縮小"));
+  ClientArea->setAccessibleName(QStringLiteral("Tanrelo"));
+  LblX1Zahyo->setAccessibleDescription(QStringLiteral("定点Ｆ１のX座標"));
+  LblY1Zahyo->setAccessibleDescription(QStringLiteral("定点Ｆ１のY座標"));
+  LblX2Zahyo->setAccessibleDescription(QStringLiteral("定点Ｆ２のX座標"));
+  LblY2Zahyo->setAccessibleDescription(QStringLiteral("定点Ｆ２のY座標"));
+  LblKyori->setAccessibleDescription(QStringLiteral("２定点からの距離の和または差"));
+  LblKakko1->setAccessibleName(QStringLiteral("定点Ｆ１の座標"));
+  LblKakko2->setAccessibleName(QStringLiteral("定点Ｆ２の座標"));
   // A focused control that lies outside the visible part of a small window
   // is scrolled into view.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -151,6 +165,19 @@ SpeedButton* TQuorvel_Form::SpeedButtonOf(Sbn b) const {
     case Sbn::F2Zahyo: return SbnF2Zahyo;
   }
   return nullptr;
+}
+
+void TQuorvel_Form::TellStrip(const QString& point, const QString& result) {
+  if (point == stripPoint_ && result == stripResult_) return;
+  stripPoint_ = point;
+  stripResult_ = result;
+  const QString both = result.isEmpty() ? point : point + QLatin1Char('\n') + result;
+  PaintBox1->setAccessibleDescription(both);
+  ClientArea->setAccessibleDescription(both);
+  if (QAccessible::isActive()) {
+    QAccessibleEvent changed(PaintBox1, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+  }
 }
 
 void TQuorvel_Form::ShowEntry() {
@@ -231,10 +258,11 @@ void TQuorvel_Form::TenP_Dsp() {
   const TRealPoint& p = model_.State.Zanzo[0];
   Ten_Dsp(p);
   model_.State.PointText = "(" + Fixed2(p.X) + " , " + Fixed2(p.Y) + ")";
+  const QString text = QStringLiteral("点Ｐ ") + QString::fromStdString(model_.State.PointText);
   WindowCanvas().Font.Color = ToQColor(clRed);
-  WindowCanvas().TextRect(kPointBox, kPointBox.left(), kPointBox.top(),
-                          QStringLiteral("点Ｐ ") + QString::fromStdString(model_.State.PointText));
+  WindowCanvas().TextRect(kPointBox, kPointBox.left(), kPointBox.top(), text);
   ClientArea->update(kPointBox);
+  TellStrip(text, stripResult_);
 }
 
 void TQuorvel_Form::Sen_Dsp() {
@@ -245,8 +273,10 @@ void TQuorvel_Form::Sen_Dsp() {
   const TLocusResult r = LocusTest(model_.State);
 
   WindowCanvas().Font.Color = ToQColor(clPurple);
-  WindowCanvas().TextRect(kResultBox, kResultBox.left(), kResultBox.top(), QString::fromStdString(r.Text));
+  const QString resultText = QString::fromStdString(r.Text);
+  WindowCanvas().TextRect(kResultBox, kResultBox.left(), kResultBox.top(), resultText);
   ClientArea->update(kResultBox);
+  TellStrip(stripPoint_, resultText);
   TenP_Dsp();
 
   TCanvas& c = PaintBox1->Canvas();
@@ -337,6 +367,7 @@ void TQuorvel_Form::BtnKetteiClick() {
   ZahyoHeimen_Draw();
   WindowCanvas().TextRect(kTextStrip, kTextStrip.left(), kTextStrip.top(), QString());
   ClientArea->update(kTextStrip);
+  TellStrip(QString(), QString());
   Ten_Dsp(model_.State.F1);
   Ten_Dsp(model_.State.F2);
 }

@@ -76,6 +76,9 @@ class TQuorvel_Form : public QWidget, public Ui_TQuorvel_Form {
   void ApplyDesign();
   void ActivateOnce();
   void ShowEntry();
+  // Hands the texts of the text strip, as last written, to assistive
+  // technology (nothing visible changes).
+  void TellStrip(const QString& point, const QString& result);
   void Key(void (Exercise::*handler)());
   void Selector(Sbn b);
   Plane CurrentPlane() const;
@@ -83,6 +86,8 @@ class TQuorvel_Form : public QWidget, public Ui_TQuorvel_Form {
 
   Exercise model_;
   bool activated_ = false;
+  QString stripPoint_;   // the point box's text as last written
+  QString stripResult_;  // the result box's text as last written
 };
 
 // The one form of the program (set when it is constructed).
