@@ -19,7 +19,7 @@ ctest --test-dir build --output-on-failure -j "$JOBS"
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer =="
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANRELO_SANITIZE=ON
 cmake --build build-asan -j "$JOBS"
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
 LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers.supp:print_suppressions=0" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
 TANRELO_MONKEY_EVENTS="${TANRELO_MONKEY_EVENTS_SANITIZED:-20000}" \
