@@ -10,10 +10,10 @@
 #include "window/Quorvelsrc.h"
 
 int main(int argc, char** argv) {
-  (void)argc;
   // Only the program's name reaches the application: no option is read.
+  static char fallbackName[] = "tanrelo";
   int appArgc = 1;
-  char* appArgv[] = {argv[0], nullptr};
+  char* appArgv[] = {(argc > 0 && argv[0] != nullptr) ? argv[0] : fallbackName, nullptr};
   tanrelo::TApplication app(appArgc, appArgv);
 
   tanrelo::RegisterFontFaces();

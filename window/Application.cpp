@@ -1,13 +1,9 @@
 #include "window/Application.h"
 
 #include <QMessageBox>
-#include <QPainter>
-#include <QPixmap>
 #include <exception>
 #include <utility>
 
-#include "exercise/Palette.h"
-#include "window/Canvas.h"
 
 namespace tanrelo {
 
@@ -41,30 +37,17 @@ void TApplication::ShowException(const QString& text) {
     Reporter()(text);
     return;
   }
-  QMessageBox::critical(activeWindow(), QStringLiteral("Tanrelo"), text);
+  // Shown from the loop, not from inside the handler that threw (which may
+  // be in the middle of a paint).
+  QMetaObject::invokeMethod(
+      qApp, [text] { QMessageBox::critical(activeWindow(), QStringLiteral("Tanrelo"), text); },
+      Qt::QueuedConnection);
 }
 
 TApplication::ExceptionReporter TApplication::SetExceptionReporter(ExceptionReporter reporter) {
   return std::exchange(Reporter(), std::move(reporter));
 }
 
-QIcon ProgramIcon() {
-  QPixmap pm(32, 32);
-  pm.fill(ToQColor(clMoneyGreen));
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.setPen(QPen(ToQColor(clSilver), 1));
-  p.drawLine(1, 16, 30, 16);
-  p.drawLine(16, 1, 16, 30);
-  p.setPen(QPen(ToQColor(clFuchsia), 2));
-  p.setBrush(Qt::NoBrush);
-  p.drawEllipse(QRectF(2.5, 7.5, 27, 17));
-  p.setPen(Qt::NoPen);
-  p.setBrush(ToQColor(clMaroon));
-  p.drawEllipse(QPointF(8.5, 16), 2.2, 2.2);
-  p.drawEllipse(QPointF(23.5, 16), 2.2, 2.2);
-  p.end();
-  return QIcon(pm);
-}
+QIcon ProgramIcon() { return QIcon(QStringLiteral(":/org.tanrelo.Tanrelo.png")); }
 
 }  // namespace tanrelo

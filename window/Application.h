@@ -27,7 +27,7 @@ class TApplication : public QApplication {
   static ExceptionReporter SetExceptionReporter(ExceptionReporter reporter);
 };
 
-// The program's 32 x 32 icon: an ellipse through its two fixed points.
+// The program's 32 x 32 icon in 16 colours: an ellipse with its two foci.
 QIcon ProgramIcon();
 
 }  // namespace tanrelo

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 namespace tanrelo {
 
@@ -37,9 +38,9 @@ void PaintBox::paintEvent(QPaintEvent* event) {
   if (EnsureImage() || !painted_) {
     painted_ = true;
     canvas_.Brush.Color = color_;
-    inPaint_ = true;
+    // Reset even when a receiver throws, or no later drawing would reach the screen.
+    const QScopedValueRollback<bool> painting(inPaint_, true);
     emit paint();
-    inPaint_ = false;
   }
   QPainter p(this);
   p.drawImage(event->rect(), image_, event->rect());

@@ -11,7 +11,7 @@ PushButton::PushButton(QWidget* parent) : QPushButton(parent) {
 
 void PushButton::keyPressEvent(QKeyEvent* event) {
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-    animateClick();
+    click();  // at once, like the space bar's click on release
     event->accept();
     return;
   }

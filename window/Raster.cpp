@@ -55,6 +55,7 @@ void Line(QImage& image, QPoint a, QPoint b, QRgb color) {
     if (a.x() < 0 || a.x() >= w) return;
     const int y0 = std::max(std::min(a.y(), b.y()), 0);
     const int y1 = std::min(std::max(a.y(), b.y()), h - 1);
+    if (y0 > y1) return;
     QRgb* px = rows[y0] + a.x();
     const qsizetype step = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
     for (int y = y0; y <= y1; ++y, px += step) *px = color;

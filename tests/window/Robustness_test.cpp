@@ -1,0 +1,117 @@
+// Faults that only show on unusual paths: a key pressed twice faster than a
+// click animation, a drawing handler that throws, lines wholly off the image.
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QIcon>
+#include <QImage>
+#include <QSet>
+#include <QTest>
+
+#include <stdexcept>
+
+#include "window/Application.h"
+#include "window/PaintBox.h"
+#include "window/Quorvelsrc.h"
+#include "window/Raster.h"
+
+namespace tanrelo {
+namespace {
+
+TEST(Robustness, EnterPressedTwiceAtOnceClicksTwice) {
+  TQuorvel_Form form;
+  form.resize(1017, 713);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QTest::mouseClick(form.SbnKyori, Qt::LeftButton);
+  QTest::mouseClick(form.BtnKyoriWa, Qt::LeftButton);
+  form.Btn01->setFocus();
+  QTest::keyClick(form.Btn01, Qt::Key_Return);
+  QTest::keyClick(form.Btn01, Qt::Key_Enter);  // no wait in between
+  EXPECT_EQ(form.Model().State.KyoriValue, 11);
+  EXPECT_EQ(form.LblKyori->text(), QStringLiteral(" 和＝１１"));
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST(Robustness, DrawingStillReachesTheScreenAfterAPaintHandlerThrew) {
+  auto* app = static_cast<TApplication*>(QCoreApplication::instance());
+  QStringList reports;
+  const auto previous = TApplication::SetExceptionReporter([&](const QString& t) { reports << t; });
+  PaintBox box;
+  box.resize(60, 60);
+  bool fail = true;
+  QObject::connect(&box, &PaintBox::paint, [&] {
+    if (fail) {
+      fail = false;
+      throw std::runtime_error("drawing failed");
+    }
+  });
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  app->processEvents();
+  ASSERT_EQ(reports.size(), 1);
+
+  PaintCounter counter;
+  box.installEventFilter(&counter);
+  box.Canvas().Pen.Color = Qt::black;
+  box.Canvas().MoveTo(0, 0);
+  box.Canvas().LineTo(59, 59);
+  box.Flush();
+  QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 2000);
+  box.removeEventFilter(&counter);
+  TApplication::SetExceptionReporter(previous);
+}
+
+TEST(Robustness, LinesWhollyOffTheImageTouchNothing) {
+  struct Case {
+    const char* name;
+    QPoint a, b;
+  };
+  static const Case cases[] = {
+      {"vertical, both ends below", {30, 1815}, {30, 1975}},
+      {"vertical, both ends above", {30, -1975}, {30, -1815}},
+      {"vertical, left of the image", {-5, 10}, {-5, 50}},
+      {"horizontal, both ends right", {1815, 30}, {1975, 30}},
+      {"horizontal, both ends left", {-1975, 30}, {-1815, 30}},
+      {"horizontal, below the image", {10, 700}, {50, 700}},
+      {"slanted, below the image", {-100, 900}, {900, 1200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QImage before = image.copy();
+    raster::Line(image, c.a, c.b, qRgb(255, 0, 255));
+    EXPECT_EQ(image, before);
+  }
+}
+
+}  // namespace
+}  // namespace tanrelo
+
+namespace tanrelo {
+namespace {
+
+TEST(Robustness, TheProgramIconIsThirtyTwoPixelsInSixteenColours) {
+  const QIcon icon = ProgramIcon();
+  ASSERT_FALSE(icon.isNull());
+  const QImage image = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(image.size(), QSize(32, 32));
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+  }
+  EXPECT_LE(colours.size(), 16);
+}
+
+}  // namespace
+}  // namespace tanrelo
