@@ -57,6 +57,11 @@ void Exercise::Click(Sbn b) {
       SetDown(b, false);
     }
   }
+  RunHandler(b);
+}
+
+// The click handler of a speed button.
+void Exercise::RunHandler(Sbn b) {
   switch (b) {
     case Sbn::X1Zahyo: SbnX1ZahyoClick(); break;
     case Sbn::Y1Zahyo: SbnY1ZahyoClick(); break;
@@ -207,13 +212,7 @@ Kettei Exercise::BtnKetteiClick() {
   for (const Step& step : steps) {
     if (*step.state < step.complete) {
       SetDown(step.selector, true);
-      switch (step.selector) {
-        case Sbn::X1Zahyo: SbnX1ZahyoClick(); break;
-        case Sbn::Y1Zahyo: SbnY1ZahyoClick(); break;
-        case Sbn::X2Zahyo: SbnX2ZahyoClick(); break;
-        case Sbn::Y2Zahyo: SbnY2ZahyoClick(); break;
-        default: SbnKyoriClick(); break;
-      }
+      RunHandler(step.selector);
       return Kettei::Selected;
     }
   }

@@ -30,6 +30,8 @@ namespace tanrelo {
 // selectors of fields 1..5, in field order.
 enum class Sbn : std::uint8_t { X1Zahyo, Y1Zahyo, X2Zahyo, Y2Zahyo, Kyori, F1Zahyo, F2Zahyo };
 inline constexpr std::size_t kSpeedButtonCount = 7;
+inline constexpr std::array<Sbn, kSpeedButtonCount> kSpeedButtons{
+    Sbn::X1Zahyo, Sbn::Y1Zahyo, Sbn::X2Zahyo, Sbn::Y2Zahyo, Sbn::Kyori, Sbn::F1Zahyo, Sbn::F2Zahyo};
 
 struct SpeedButtonModel {
   std::int32_t GroupIndex = 1;
@@ -109,6 +111,7 @@ class Exercise {
  private:
   static std::size_t Index(Sbn b) { return static_cast<std::size_t>(b); }
   SpeedButtonModel& Btn(Sbn b) { return buttons_[Index(b)]; }
+  void RunHandler(Sbn b);
   void SelectorClick(Sbn b, std::int32_t field);
   void PointClick(std::int32_t field, Sbn selector);
   void KyoriKey(std::int32_t mode, std::string_view caption);

@@ -105,9 +105,7 @@ void TQuorvel_Form::ApplyDesign() {
     const QVariant fit = w->property("fitWidth");
     if (fit.isValid()) FitTextWidth(qobject_cast<QLabel*>(w), fit.toInt());
   }
-  for (Sbn b : {Sbn::X1Zahyo, Sbn::Y1Zahyo, Sbn::X2Zahyo, Sbn::Y2Zahyo, Sbn::Kyori, Sbn::F1Zahyo, Sbn::F2Zahyo}) {
-    SpeedButtonOf(b)->Show(false, ToQColor(clMaroon));
-  }
+  ShowEntry();  // the model's starting look: every button up, maroon
   // For assistive technology: controls with a caption are named by it; the
   // controls without one get a name of what they are, and the entry labels
   // say which condition they show.
@@ -181,7 +179,7 @@ void TQuorvel_Form::TellStrip(const QString& point, const QString& result) {
 }
 
 void TQuorvel_Form::ShowEntry() {
-  for (Sbn b : {Sbn::X1Zahyo, Sbn::Y1Zahyo, Sbn::X2Zahyo, Sbn::Y2Zahyo, Sbn::Kyori, Sbn::F1Zahyo, Sbn::F2Zahyo}) {
+  for (Sbn b : kSpeedButtons) {
     const SpeedButtonModel& m = model_.Button(b);
     SpeedButtonOf(b)->Show(m.Down, ToQColor(m.FontColor));
   }

@@ -52,7 +52,7 @@ std::string Broken(const TQuorvel_Form& form) {
     if (s.KyoriMode == 0) return "KyoriMode with a target";
   }
   int down = 0;
-  for (Sbn b : {Sbn::X1Zahyo, Sbn::Y1Zahyo, Sbn::X2Zahyo, Sbn::Y2Zahyo, Sbn::Kyori, Sbn::F1Zahyo, Sbn::F2Zahyo}) {
+  for (Sbn b : kSpeedButtons) {
     const SpeedButtonModel& bm = m.Button(b);
     if (bm.Down) ++down;
     const SpeedButton* w = form.SpeedButtonOf(b);
