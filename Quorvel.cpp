@@ -14,7 +14,11 @@ int main(int argc, char** argv) {
   static char fallbackName[] = "tanrelo";
   int appArgc = 1;
   char* appArgv[] = {(argc > 0 && argv[0] != nullptr) ? argv[0] : fallbackName, nullptr};
+  // The font configuration is read on a second thread while the
+  // application connects to the display.
+  std::jthread fontConfiguration = tanrelo::LoadFontConfiguration();
   tanrelo::TApplication app(appArgc, appArgv);
+  fontConfiguration.join();
 
   tanrelo::RegisterFontFaces();
   tanrelo::SetDecimalSeparator(QLocale::system().decimalPoint().toStdString());

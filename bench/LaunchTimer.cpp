@@ -1,16 +1,22 @@
 // Starts a program and measures the time from its launch to the moment the X
-// server maps its window, and the program's peak resident memory.
+// server maps its window, the time to the window's first painted frame, and
+// the program's peak resident memory.
 //
 //   launch_timer TITLE PROGRAM [ARGS...]
 //
-// It listens on the root window for windows being mapped, forks and execs the
-// program, and stops the clock at the first mapped top-level window whose
-// name is TITLE. Then it ends the program (SIGTERM) and reads its peak
-// resident size from wait4. Prints "<milliseconds> <peak kB>".
+// It listens on the root window for windows being created and mapped, forks
+// and execs the program, and watches every top-level window the program
+// creates with the DAMAGE extension. The first clock stops at the first
+// mapped window whose name is TITLE; the second at the first drawing into
+// that window after it is mapped (Qt paints the whole window and then copies
+// it to the screen at once, so this is the first complete frame). Then it
+// ends the program (SIGTERM) and reads its peak resident size from wait4.
+// Prints "<map ms> <first frame ms> <peak kB>".
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -19,6 +25,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
 namespace {
 
@@ -58,6 +65,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_query_extension_reply_t* damageExt = xcb_get_extension_data(c, &xcb_damage_id);
+  if (damageExt == nullptr || !damageExt->present) {
+    std::fprintf(stderr, "launch_timer: the X server has no DAMAGE extension\n");
+    return 2;
+  }
+  std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+  const auto damageNotify = static_cast<uint8_t>(damageExt->first_event + XCB_DAMAGE_NOTIFY);
   const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
   const xcb_atom_t utf8 = Atom(c, "UTF8_STRING");
@@ -65,6 +79,9 @@ int main(int argc, char** argv) {
   xcb_flush(c);
 
   const auto start = std::chrono::steady_clock::now();
+  const auto sinceStart = [&start] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  };
   const pid_t pid = fork();
   if (pid == 0) {
     execvp(argv[2], argv + 2);
@@ -72,29 +89,46 @@ int main(int argc, char** argv) {
     _exit(127);
   }
 
-  long long elapsedMs = -1;
-  while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
+  // Damage objects of the top-level windows created since the launch; the
+  // watch starts before the window can be mapped, so no frame is missed.
+  std::unordered_map<xcb_window_t, xcb_damage_damage_t> watched;
+  xcb_window_t mainWindow = XCB_WINDOW_NONE;
+  long long mapMs = -1;
+  long long frameMs = -1;
+  while (frameMs < 0) {
+    xcb_generic_event_t* e = xcb_wait_for_event(c);
+    if (e == nullptr) break;
     const auto type = static_cast<uint8_t>(e->response_type & ~0x80);
-    if (type == XCB_MAP_NOTIFY) {
+    if (type == XCB_CREATE_NOTIFY) {
+      const auto* n = reinterpret_cast<xcb_create_notify_event_t*>(e);
+      const xcb_damage_damage_t d = xcb_generate_id(c);
+      xcb_damage_create(c, d, n->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+      xcb_flush(c);
+      watched.emplace(n->window, d);
+    } else if (type == XCB_MAP_NOTIFY && mapMs < 0) {
       const auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
       if (WindowName(c, m->window, utf8, netName) == title) {
-        elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                        .count();
-        std::free(e);
-        break;
+        mapMs = sinceStart();
+        mainWindow = m->window;
       }
+    } else if (type == damageNotify) {
+      const auto* d = reinterpret_cast<xcb_damage_notify_event_t*>(e);
+      if (mapMs >= 0 && d->drawable == mainWindow) frameMs = sinceStart();
+      // Acknowledge, so that the next drawing is reported too.
+      xcb_damage_subtract(c, d->damage, XCB_NONE, XCB_NONE);
+      xcb_flush(c);
     }
     std::free(e);
   }
   xcb_disconnect(c);
 
-  // Let the first paint finish, so that the peak memory includes it.
+  // Let the program settle after its first frame; the peak memory includes it.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   kill(pid, SIGTERM);
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  if (elapsedMs < 0) return 1;
-  std::printf("%lld %ld\n", elapsedMs, usage.ru_maxrss);
+  if (mapMs < 0 || frameMs < 0) return 1;
+  std::printf("%lld %lld %ld\n", mapMs, frameMs, usage.ru_maxrss);
   return 0;
 }

@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fonts-dejavu-extra
-  libxcb1-dev xvfb xauth xdotool x11-utils imagemagick strace time
+  libxcb1-dev libxcb-damage0-dev libfontconfig-dev xvfb xauth xdotool x11-utils imagemagick strace time
   lintian desktop-file-utils appstream dpkg-dev file
 )
 

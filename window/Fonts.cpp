@@ -4,6 +4,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
 namespace tanrelo {
 
 QString ItalicFace() {
@@ -18,6 +20,12 @@ QString ItalicFace() {
     }
   }
   return QFont().defaultFamily();
+}
+
+std::jthread LoadFontConfiguration() {
+  // The same default configuration Qt reads at its first font; once read,
+  // Qt's own call finds it in place.
+  return std::jthread([] { FcInit(); });
 }
 
 void RegisterFontFaces() {

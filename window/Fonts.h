@@ -5,8 +5,14 @@
 #pragma once
 
 #include <QString>
+#include <thread>
 
 namespace tanrelo {
+
+// Reads the system's font configuration (its files and its caches) on a
+// second thread, while the application connects to the display. The thread
+// must be joined before the first font is used; its destructor joins it.
+std::jthread LoadFontConfiguration();
 
 void RegisterFontFaces();
 

@@ -46,11 +46,6 @@ void PaintBox::paintEvent(QPaintEvent* event) {
   p.drawImage(event->rect(), image_, event->rect());
 }
 
-void PaintBox::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (EnsureImage()) painted_ = false;
-}
-
 void PaintBox::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   emit mouseDown(event->button(), event->modifiers(), at.x(), at.y());

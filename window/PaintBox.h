@@ -5,7 +5,9 @@
 // image through Canvas(), and paintEvent only copies the image to the screen.
 // The area asks for its own full repaint (the paint signal) when it is first
 // shown and whenever its image has been lost (a new size); an ordinary
-// expose, such as an uncovered window, just copies the image.
+// expose, such as an uncovered window, just copies the image. The image is
+// made for the size the area has when it is next painted or drawn on, not at
+// each resize.
 #pragma once
 
 #include <QImage>
@@ -43,7 +45,6 @@ class PaintBox : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
