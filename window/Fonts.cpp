@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
+#include <vector>
 
 #include <fontconfig/fontconfig.h>
 
@@ -28,11 +29,41 @@ std::jthread LoadFontConfiguration() {
   return std::jthread([] { FcInit(); });
 }
 
+namespace {
+
+struct StandIn {
+  QString formFace;
+  QString installedFace;
+};
+
+std::vector<StandIn>& StandIns() {
+  static std::vector<StandIn> standIns;
+  return standIns;
+}
+
+}  // namespace
+
+QString InstalledFace(const QString& formFace) {
+  for (const StandIn& s : StandIns()) {
+    if (s.formFace == formFace) return s.installedFace;
+  }
+  return formFace;
+}
+
+QFont WithInstalledFace(QFont font) {
+  font.setFamily(InstalledFace(font.family()));
+  return font;
+}
+
 void RegisterFontFaces() {
-  QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
-  QFont::insertSubstitution(QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"));
-  QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho"));
-  QFont::insertSubstitution(QStringLiteral("Wendy Medium"), ItalicFace());
+  StandIns() = {
+      {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")},
+      {QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho")},
+      {QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho")},
+      {QStringLiteral("Wendy Medium"), ItalicFace()},
+  };
+  // Any font still named by its form face finds the same stand-in.
+  for (const StandIn& s : StandIns()) QFont::insertSubstitution(s.formFace, s.installedFace);
 }
 
 }  // namespace tanrelo

@@ -4,6 +4,7 @@
 // italic face) and must run before the form is built.
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <thread>
 
@@ -18,5 +19,16 @@ void RegisterFontFaces();
 
 // The installed face that stands in for the credit line's italic face.
 QString ItalicFace();
+
+// The installed face that stands in for a form face (after RegisterFontFaces);
+// any other face is returned as it is.
+QString InstalledFace(const QString& formFace);
+
+// The font with its form face replaced by the installed face that stands in
+// for it. Qt loads a font whose face is installed at once; for a face it only
+// knows through a substitution it also asks the font configuration for a
+// sorted list of fallback faces, for every face, style and script, which
+// costs the first window a few milliseconds each.
+QFont WithInstalledFace(QFont font);
 
 }  // namespace tanrelo

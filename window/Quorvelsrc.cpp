@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "exercise/Fixed2.h"
+#include "window/Fonts.h"
 
 namespace tanrelo {
 
@@ -74,7 +75,7 @@ void TQuorvel_Form::ApplyDesign() {
   for (QWidget* w : widgets) {
     const QVariant px = w->property("fontPixelHeight");
     if (px.isValid()) {
-      QFont f = w->font();
+      QFont f = WithInstalledFace(w->font());
       f.setPixelSize(px.toInt());
       w->setFont(f);
     }
@@ -202,7 +203,7 @@ TCanvas& TQuorvel_Form::WindowCanvas() { return ClientArea->Canvas(); }
 
 void TQuorvel_Form::Syokika() {
   model_.Syokika(ScrollBar1->value());
-  QFont f = font();
+  QFont f = WithInstalledFace(font());
   f.setPixelSize(kStripFontPixels);
   WindowCanvas().Font.Face = f;
   ShowEntry();

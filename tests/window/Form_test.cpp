@@ -3,6 +3,7 @@
 // exceptions that escape a handler.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScrollArea>
@@ -13,6 +14,7 @@
 
 #include "FormDriver.h"
 #include "window/Application.h"
+#include "window/Fonts.h"
 
 namespace tanrelo {
 namespace {
@@ -152,7 +154,12 @@ TEST_F(MainWindow, EveryControlHasItsDesignNamePlaceCaptionAndFont) {
       EXPECT_FALSE(CaptionOf(w).isEmpty());
       EXPECT_FALSE(CaptionOf(w).contains('\n'));
     }
-    EXPECT_EQ(w->font().family(), U(c.face));
+    // The form's face is replaced by the installed face standing in for it,
+    // and that face is the one drawn with.
+    const QString installed = InstalledFace(U(c.face));
+    EXPECT_NE(installed, U(c.face));
+    EXPECT_EQ(w->font().family(), installed);
+    EXPECT_EQ(QFontInfo(w->font()).family(), installed);
     EXPECT_EQ(w->font().pixelSize(), c.pixelHeight);
     EXPECT_EQ(w->font().bold(), c.bold);
     EXPECT_EQ(w->font().italic(), std::string(c.name) == "Label1");
