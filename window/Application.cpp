@@ -1,8 +1,11 @@
 #include "window/Application.h"
 
 #include <QMessageBox>
+#include <QPixmap>
 #include <exception>
 #include <utility>
+
+#include "exercise/Palette.h"
 
 
 namespace tanrelo {
@@ -48,6 +51,58 @@ TApplication::ExceptionReporter TApplication::SetExceptionReporter(ExceptionRepo
   return std::exchange(Reporter(), std::move(reporter));
 }
 
-QIcon ProgramIcon() { return QIcon(QStringLiteral(":/org.tanrelo.Tanrelo.png")); }
+QImage ProgramIconImage() {
+  // The same pixels as the icon installed for the desktop. Built here from
+  // its four colours rather than decoded from the file, which would have Qt
+  // look through its image format plugins while the program starts.
+  static const char* const kRows[32] = {
+      "................................",
+      "................#...............",
+      "................#...............",
+      "................#...............",
+      "................#...............",
+      "................#...............",
+      "................#...............",
+      "..........aaaaaaaaaaaa..........",
+      ".......aaaaaaaaaaaaaaaaaa.......",
+      "......aaaa......#.....aaaa......",
+      "....aaa.........#........aaa....",
+      "...aaa..........#.........aaa...",
+      "...aa...........#..........aa...",
+      "..aa............#...........aa..",
+      "..aabbb.........#........bbbaa..",
+      "..abbbbb........#.......bbbbba..",
+      ".#abbbbb################bbbbba#.",
+      "..aabbb.........#........bbbaa..",
+      "..aa............#...........aa..",
+      "...aa...........#..........aa...",
+      "...aaa..........#.........aaa...",
+      "....aaa.........#........aaa....",
+      "......aaaa......#.....aaaa......",
+      ".......aaaaaaaaaaaaaaaaaa.......",
+      "..........aaaaaaaaaaaa..........",
+      "................#...............",
+      "................#...............",
+      "................#...............",
+      "................#...............",
+      "................#...............",
+      "................#...............",
+      "................................"};
+  QImage image(32, 32, QImage::Format_Indexed8);
+  image.setColorTable({qRgb(clMoneyGreen.R, clMoneyGreen.G, clMoneyGreen.B),  // '.' background
+                       qRgb(clSilver.R, clSilver.G, clSilver.B),              // '#' axes
+                       qRgb(clFuchsia.R, clFuchsia.G, clFuchsia.B),           // 'a' the ellipse
+                       qRgb(clMaroon.R, clMaroon.G, clMaroon.B)});            // 'b' the foci
+  for (int y = 0; y < 32; ++y) {
+    uchar* line = image.scanLine(y);
+    for (int x = 0; x < 32; ++x) {
+      const char key = kRows[y][x];
+      line[x] = key == '#' ? 1 : key == 'a' ? 2 : key == 'b' ? 3 : 0;
+    }
+  }
+  return image;
+}
+
+QIcon ProgramIcon() { return QIcon(QPixmap::fromImage(ProgramIconImage())); }
 
 }  // namespace tanrelo

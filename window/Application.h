@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
 #include <QString>
 #include <functional>
 
@@ -28,6 +29,7 @@ class TApplication : public QApplication {
 };
 
 // The program's 32 x 32 icon in 16 colours: an ellipse with its two foci.
+QImage ProgramIconImage();
 QIcon ProgramIcon();
 
 }  // namespace tanrelo

@@ -1,10 +1,15 @@
-// A group box that takes its caption's pixel height from the form as a
-// property and applies it at once.
+// A group box in the desktop's classic look: an etched frame with the caption
+// set into its top edge, drawn by the box itself.
 //
-// A group box measures its title as soon as the title is set, which the form
-// does after every other property. With the form's face and height already
-// in place, that first measurement loads the one font the box is drawn in,
-// not a font of the default size that would be thrown away.
+// It takes its caption's pixel height from the form as a property and applies
+// it at once: a group box measures its title as soon as the title is set,
+// which the form does after every other property, and with the form's face
+// and height in place that first measurement loads the one font the box is
+// drawn in, not a font of the default size that would be thrown away.
+//
+// Drawing the frame here also keeps the window's first paint free of image
+// decoding: the widget style draws its group box frame from a picture, and
+// decoding it has Qt look through, and load, its image format plugins.
 #pragma once
 
 #include <QGroupBox>
@@ -20,6 +25,9 @@ class GroupBox : public QGroupBox {
 
   int FontPixelHeight() const;
   void SetFontPixelHeight(int pixels);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace tanrelo

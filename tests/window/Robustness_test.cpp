@@ -111,6 +111,10 @@ TEST(Robustness, TheProgramIconIsThirtyTwoPixelsInSixteenColours) {
     for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
   }
   EXPECT_LE(colours.size(), 16);
+  // The window's icon is the desktop's icon, pixel for pixel.
+  const QImage installed(QStringLiteral(TANRELO_DATA_DIR "/org.tanrelo.Tanrelo.png"));
+  ASSERT_FALSE(installed.isNull());
+  EXPECT_EQ(image, installed.convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace
