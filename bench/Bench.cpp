@@ -77,6 +77,15 @@ void BM_Click(benchmark::State& state) {
 }
 BENCHMARK(BM_Click);
 
+// The expose: the drawing area copied to the window (what follows every
+// repaint and click on screen), its image unchanged.
+void BM_Expose(benchmark::State& state) {
+  TQuorvel_Form& form = *g_form;
+  form.PaintBox1->repaint();  // the first paint draws; the rest only copy
+  for (auto _ : state) form.PaintBox1->repaint();
+}
+BENCHMARK(BM_Expose);
+
 void BM_LocusTest(benchmark::State& state) {
   ExerciseState s;
   s.F1 = {-3, 0};

@@ -20,6 +20,10 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
   raster::Line(*image_, r.topRight(), r.bottomRight(), pen);
 }
 
+void TCanvas::ForPainter() {
+  if (image_->format() == QImage::Format_Indexed8) *image_ = image_->convertToFormat(QImage::Format_RGB32);
+}
+
 void TCanvas::MoveTo(int x, int y) { pos_ = QPoint(x, y); }
 
 void TCanvas::Dot(QPoint centre) { raster::Dot(*image_, centre, Pen.Width, Pen.Color.rgb()); }
@@ -38,6 +42,7 @@ void TCanvas::LineTo(int x, int y) {
     raster::Line(*image_, from, to, Pen.Color.rgb());
     return;
   }
+  ForPainter();
   QPainter p(image_);
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setPen(QPen(Pen.Color, Pen.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -50,6 +55,7 @@ void TCanvas::TextRect(const QRect& rect, int x, int y, const QString& text) {
   texts_.removeIf([&rect](const TextMemo& m) { return m.rect.intersects(rect); });
   texts_.append(memo);
 
+  ForPainter();
   QPainter p(image_);
   const QRect r = rect.translated(-origin_);
   p.fillRect(r, Brush.Color);

@@ -37,7 +37,7 @@ class TCanvas {
  public:
   // Draws into *image; the canvas does not own it. Coordinates are the
   // image's pixels plus origin (so a canvas can stand for a part of a larger
-  // surface).
+  // surface). The image is 32 bits per pixel or indexed (see Raster.h).
   explicit TCanvas(QImage* image, QPoint origin = QPoint(0, 0)) : image_(image), origin_(origin) {}
 
   TPen Pen;
@@ -65,6 +65,9 @@ class TCanvas {
 
  private:
   QPoint ToImage(int x, int y) const { return QPoint(x, y) - origin_; }
+  // Text and wide lines are drawn by Qt's painter, which does not draw on an
+  // indexed image: such an image becomes a 32-bit one, once, before.
+  void ForPainter();
   void Dot(QPoint centre);
 
   // A text box as last written. Writing the very same box again would set

@@ -3,8 +3,34 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "window/Raster.h"
 
 namespace tanrelo {
+
+namespace {
+
+// Looks up n indexed pixels in colors. Most of the area is paper between the
+// grid lines: eight equal pixels in a row are written as one colour.
+void ToColors(const uchar* from, QRgb* to, int n, const std::array<QRgb, 256>& colors) {
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, from + x, sizeof eight);
+    if (eight == (eight & 0xFFu) * 0x0101010101010101u) {
+      std::fill_n(to + x, 8, colors[eight & 0xFFu]);
+    } else {
+      for (int k = 0; k < 8; ++k) to[x + k] = colors[from[x + k]];
+    }
+  }
+  for (; x < n; ++x) to[x] = colors[from[x]];
+}
+
+}  // namespace
 
 PaintBox::PaintBox(QWidget* parent) : QWidget(parent), canvas_(&image_) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -13,8 +39,9 @@ PaintBox::PaintBox(QWidget* parent) : QWidget(parent), canvas_(&image_) {
 
 bool PaintBox::EnsureImage() {
   if (!image_.isNull() && image_.size() == size()) return false;
-  image_ = QImage(size(), QImage::Format_RGB32);
-  image_.fill(color_);
+  // One byte per pixel: the area is drawn in a handful of solid colours.
+  image_ = QImage(size(), QImage::Format_Indexed8);
+  raster::FillRect(image_, image_.rect(), color_.rgb());
   canvas_ = TCanvas(&image_);
   return true;
 }
@@ -43,7 +70,26 @@ void PaintBox::paintEvent(QPaintEvent* event) {
     emit paint();
   }
   QPainter p(this);
-  p.drawImage(event->rect(), image_, event->rect());
+  if (image_.format() != QImage::Format_Indexed8) {
+    p.drawImage(event->rect(), image_, event->rect());
+    return;
+  }
+  // Copied to the screen through a small 32-bit band, a few rows at a time,
+  // so that no 32-bit copy of the whole area is ever made.
+  const QRect area = event->rect() & image_.rect();
+  if (area.isEmpty()) return;
+  constexpr int kBandRows = 32;
+  if (band_.width() < area.width()) band_ = QImage(image_.width(), kBandRows, QImage::Format_RGB32);
+  std::array<QRgb, 256> colors{};
+  for (int i = 0; i < image_.colorCount(); ++i) colors[static_cast<std::size_t>(i)] = image_.color(i);
+  for (int top = area.top(); top <= area.bottom(); top += kBandRows) {
+    const int rows = std::min(kBandRows, area.bottom() - top + 1);
+    for (int r = 0; r < rows; ++r) {
+      ToColors(image_.constScanLine(top + r) + area.left(), reinterpret_cast<QRgb*>(band_.scanLine(r)),
+               area.width(), colors);
+    }
+    p.drawImage(QPoint(area.left(), top), band_, QRect(0, 0, area.width(), rows));
+  }
 }
 
 void PaintBox::mousePressEvent(QMouseEvent* event) {

@@ -3,7 +3,8 @@
 // Qt lets a widget draw only inside its paint event, while the program draws
 // at once inside its click and scroll handlers. So the handlers draw into the
 // image through Canvas(), and paintEvent only copies the image to the screen.
-// The area asks for its own full repaint (the paint signal) when it is first
+// The image holds one byte per pixel (its colours in a table), a quarter of
+// the memory of a 32-bit image. The area asks for its own full repaint (the paint signal) when it is first
 // shown and whenever its image has been lost (a new size); an ordinary
 // expose, such as an uncovered window, just copies the image. The image is
 // made for the size the area has when it is next painted or drawn on, not at
@@ -52,6 +53,7 @@ class PaintBox : public QWidget {
   bool EnsureImage();
 
   QImage image_;
+  QImage band_;  // a few 32-bit rows, for copying the image to the screen
   TCanvas canvas_;
   QColor color_ = Qt::white;
   bool painted_ = false;

@@ -9,6 +9,7 @@
 
 #include "FormDriver.h"
 #include "window/Canvas.h"
+#include "window/Raster.h"
 
 namespace tanrelo {
 namespace {
@@ -182,6 +183,97 @@ TEST(Canvas, TextRectFillsItsRectWithTheBrushAndNeverPaintsOutside) {
       EXPECT_GT(ink, 10);
     }
   }
+}
+
+}  // namespace
+}  // namespace tanrelo
+
+namespace tanrelo {
+namespace {
+
+// The drawing area keeps its picture indexed, one byte per pixel. Every
+// operation must set the very pixels it sets on a 32-bit image.
+TEST(Canvas, AnIndexedImageGetsTheSamePixelsAsA32BitOne) {
+  struct Step {
+    const char* what;
+    void (*draw)(TCanvas&);
+  } const steps[] = {
+      {"a rectangle", [](TCanvas& c) { c.Rectangle(3, 4, 40, 30); }},
+      {"a rectangle reaching outside", [](TCanvas& c) { c.Rectangle(-10, 20, 90, 200); }},
+      {"the whole image", [](TCanvas& c) { c.Rectangle(0, 0, 64, 48); }},
+      {"lines of every direction",
+       [](TCanvas& c) {
+         c.MoveTo(-500, 7);
+         c.LineTo(900, 7);
+         c.LineTo(5, 5);
+         c.LineTo(5, 4000);
+         c.MoveTo(63, 0);
+         c.LineTo(-7, 47);
+         c.LineTo(60, 44);
+       }},
+      {"dots at the edges",
+       [](TCanvas& c) {
+         c.Pen.Width = 3;
+         for (QPoint p : {QPoint(0, 0), QPoint(63, 47), QPoint(30, -1), QPoint(20, 20)}) {
+           c.MoveTo(p.x(), p.y());
+           c.LineTo(p.x(), p.y());
+         }
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    QImage rgb = Paper(64, 48);
+    QImage indexed(64, 48, QImage::Format_Indexed8);
+    indexed.setColorTable({ToQColor(kPaper).rgb()});
+    indexed.fill(0u);
+    for (QImage* image : {&rgb, &indexed}) {
+      TCanvas c(image);
+      c.Brush.Color = ToQColor(clWhite);
+      c.Pen.Color = ToQColor(clMaroon);
+      step.draw(c);
+      c.Pen.Color = ToQColor(clFuchsia);
+      c.Pen.Width = 1;
+      c.MoveTo(1, 46);
+      c.LineTo(62, 1);
+    }
+    ASSERT_EQ(indexed.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(indexed.convertToFormat(QImage::Format_RGB32), rgb);
+  }
+}
+
+// Text needs Qt's painter, which does not draw on an indexed image: the image
+// turns into a 32-bit one with its picture kept, and the text is written.
+TEST(Canvas, TextOnAnIndexedImageTurnsItInto32Bits) {
+  QImage indexed(120, 30, QImage::Format_Indexed8);
+  indexed.setColorTable({ToQColor(kPaper).rgb()});
+  indexed.fill(0u);
+  TCanvas c(&indexed);
+  c.Pen.Color = ToQColor(clMaroon);
+  c.MoveTo(0, 29);
+  c.LineTo(119, 29);
+  c.Brush.Color = ToQColor(clWhite);
+  c.Font.Color = ToQColor(clBlack);
+  c.TextRect(QRect(0, 0, 100, 20), 2, 2, QStringLiteral("Tanrelo"));
+  EXPECT_NE(indexed.format(), QImage::Format_Indexed8);
+  EXPECT_TRUE(PixelIs(indexed, 60, 29, clMaroon));
+  EXPECT_TRUE(PixelIs(indexed, 110, 10, kPaper));
+  int inked = 0;  // the text's pixels on the white box (antialiased, so not all black)
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 100; ++x) inked += Same(indexed.pixelColor(x, y), clWhite) ? 0 : 1;
+  }
+  EXPECT_GT(inked, 20);
+}
+
+// The colour table holds 256 colours; a colour beyond that is drawn in its
+// nearest entry rather than in whatever an overflowing index would give.
+TEST(Canvas, AFullColourTableGivesTheNearestColour) {
+  QImage indexed(4, 4, QImage::Format_Indexed8);
+  QList<QRgb> table;
+  for (int i = 0; i < 256; ++i) table.append(qRgb(i, i, i));
+  indexed.setColorTable(table);
+  EXPECT_EQ(raster::ColorIndex(indexed, qRgb(7, 7, 7)), 7);
+  EXPECT_EQ(raster::ColorIndex(indexed, qRgb(200, 210, 205)), 205);
+  EXPECT_EQ(indexed.colorCount(), 256);
 }
 
 }  // namespace

@@ -202,7 +202,8 @@ class ShownForm : public ::testing::Test {
 
   TQuorvel_Form& Form() { return *form_; }
   const ExerciseState& State() { return form_->Model().State; }
-  const QImage& Drawing() { return form_->PaintBox1->Image(); }
+  // The drawing area's picture in the screen's 32-bit colours.
+  QImage Drawing() { return form_->PaintBox1->Image().convertToFormat(QImage::Format_RGB32); }
   const QImage& Strip() { return form_->ClientArea->Strip(); }
 
   // A click in the drawing area at its pixel (x, y).

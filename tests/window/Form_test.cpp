@@ -276,7 +276,7 @@ TEST(FormStart, FirstPaintBeforeAnyActivationInitialisesToo) {
   EXPECT_TRUE(form.Activated());
   EXPECT_EQ(form.Model().State.ViewSpan, 20);
   EXPECT_TRUE(test::PixelIs(form.PaintBox1->Image(), 363, 10, clSilver));
-  EXPECT_EQ(first.convertToFormat(QImage::Format_RGB32), form.PaintBox1->Image());
+  EXPECT_EQ(first.convertToFormat(QImage::Format_RGB32), form.PaintBox1->Image().convertToFormat(QImage::Format_RGB32));
 
   form.Btn05->click();
   ASSERT_EQ(form.LblX1Zahyo->text(), U(u" \uFF15"));
