@@ -12,6 +12,7 @@
 // it to the screen at once, so this is the first complete frame). Then it
 // ends the program (SIGTERM) and reads its peak resident size from wait4.
 // Prints "<map ms> <first frame ms> <peak kB>".
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -95,9 +96,23 @@ int main(int argc, char** argv) {
   xcb_window_t mainWindow = XCB_WINDOW_NONE;
   long long mapMs = -1;
   long long frameMs = -1;
+  // Waits for events, but gives up when the program ends (it could not
+  // start) or after 20 seconds without its first frame.
+  bool ended = false;
+  int status = 0;
+  const int fd = xcb_get_file_descriptor(c);
   while (frameMs < 0) {
-    xcb_generic_event_t* e = xcb_wait_for_event(c);
-    if (e == nullptr) break;
+    xcb_generic_event_t* e = xcb_poll_for_event(c);
+    if (e == nullptr) {
+      if (xcb_connection_has_error(c) || sinceStart() > 20000) break;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;
+        break;
+      }
+      pollfd ready{fd, POLLIN, 0};
+      poll(&ready, 1, 100);
+      continue;
+    }
     const auto type = static_cast<uint8_t>(e->response_type & ~0x80);
     if (type == XCB_CREATE_NOTIFY) {
       const auto* n = reinterpret_cast<xcb_create_notify_event_t*>(e);
@@ -122,13 +137,19 @@ int main(int argc, char** argv) {
   }
   xcb_disconnect(c);
 
+  rusage usage{};
+  if (ended) {
+    std::fprintf(stderr, "launch_timer: %s ended before its first frame\n", argv[2]);
+    return 1;
+  }
   // Let the program settle after its first frame; the peak memory includes it.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   kill(pid, SIGTERM);
-  int status = 0;
-  rusage usage{};
   wait4(pid, &status, 0, &usage);
-  if (mapMs < 0 || frameMs < 0) return 1;
+  if (mapMs < 0 || frameMs < 0) {
+    std::fprintf(stderr, "launch_timer: no first frame of a window named %s\n", title.c_str());
+    return 1;
+  }
   std::printf("%lld %lld %ld\n", mapMs, frameMs, usage.ru_maxrss);
   return 0;
 }

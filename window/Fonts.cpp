@@ -34,6 +34,12 @@ namespace {
 struct StandIn {
   QString formFace;
   QString installedFace;
+  // Whether its text is shaped. The Japanese faces' text needs no shaping:
+  // each character is one glyph, set at its own advance (kerning the Latin
+  // letters and digits among it would change nothing there). Shaping would
+  // have HarfBuzz read the fonts' large substitution tables again for every
+  // size. The credit line's Latin face keeps its kerning.
+  bool shaped;
 };
 
 std::vector<StandIn>& StandIns() {
@@ -51,16 +57,21 @@ QString InstalledFace(const QString& formFace) {
 }
 
 QFont WithInstalledFace(QFont font) {
-  font.setFamily(InstalledFace(font.family()));
+  for (const StandIn& s : StandIns()) {
+    if (s.formFace != font.family()) continue;
+    font.setFamily(s.installedFace);
+    // Set either way, so that a font does not take it from its parent.
+    font.setStyleStrategy(s.shaped ? QFont::PreferDefault : QFont::PreferNoShaping);
+  }
   return font;
 }
 
 void RegisterFontFaces() {
   StandIns() = {
-      {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")},
-      {QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho")},
-      {QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho")},
-      {QStringLiteral("Wendy Medium"), ItalicFace()},
+      {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"), false},
+      {QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"), false},
+      {QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho"), false},
+      {QStringLiteral("Wendy Medium"), ItalicFace(), true},
   };
   // Any font still named by its form face finds the same stand-in.
   for (const StandIn& s : StandIns()) QFont::insertSubstitution(s.formFace, s.installedFace);

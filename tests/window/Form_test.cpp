@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -177,6 +179,48 @@ TEST_F(MainWindow, EveryControlHasItsDesignNamePlaceCaptionAndFont) {
   EXPECT_EQ(Form().ScrollBar1->pageStep(), 1);
   EXPECT_EQ(Form().ScrollBar1->orientation(), Qt::Horizontal);
   EXPECT_EQ(Form().windowTitle(), "Tanrelo");
+}
+
+// The Japanese faces are set without shaping, which saves the window's first
+// opening the reading of their substitution tables. That must not change a
+// pixel: every caption, and the texts the strip and the entries show, comes
+// out the same shaped and unshaped. The credit line's Latin face is shaped
+// (kerned), and does not take the setting from its parent.
+TEST_F(MainWindow, TextsLookTheSameWithoutShaping) {
+  auto rendered = [](const QFont& font, const QString& text) {
+    QImage image(QFontMetrics(font).horizontalAdvance(text) + 8, QFontMetrics(font).height() + 4,
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QPoint(2, QFontMetrics(font).ascent() + 2), text);
+    return image;
+  };
+  const QStringList strip{U(u"\u70B9\uFF30 (-12.34 , 5.67)"),
+                          U(u"\u8DDD\u96E2\u306E\u548C\uFF1D10.00 \u8AA4\u5DEE\uFF1D0.00"),
+                          U(u"\uFF0D9 \u548C\uFF1D12.5\u221A"), U(u"0123456789.")};
+  int compared = 0;
+  for (const Control& c : Design()) {
+    SCOPED_TRACE(c.name);
+    const QWidget* w = Form().findChild<QWidget*>(c.name);
+    ASSERT_NE(w, nullptr);
+    const QFont unshaped = w->font();
+    if (std::string(c.name) == "Label1") {
+      EXPECT_FALSE(unshaped.styleStrategy() & QFont::PreferNoShaping);
+      continue;
+    }
+    EXPECT_TRUE(unshaped.styleStrategy() & QFont::PreferNoShaping);
+    QFont shaped = unshaped;
+    shaped.setStyleStrategy(QFont::PreferDefault);
+    QStringList texts = strip;
+    if (!CaptionOf(w).isEmpty()) texts.prepend(CaptionOf(w));
+    for (const QString& text : texts) {
+      EXPECT_EQ(rendered(unshaped, text), rendered(shaped, text)) << text.toStdString();
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 100);
 }
 
 // ---- start-up ----
