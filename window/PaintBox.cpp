@@ -5,6 +5,7 @@
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -14,20 +15,33 @@ namespace tanrelo {
 
 namespace {
 
-// Looks up n indexed pixels in colors. Most of the area is paper between the
-// grid lines: eight equal pixels in a row are written as one colour.
-void ToColors(const uchar* from, QRgb* to, int n, const std::array<QRgb, 256>& colors) {
+// An indexed image's colours: one pixel, and eight pixels in a row, of each.
+struct Colors {
+  std::array<QRgb, 256> one{};
+  std::array<std::array<QRgb, 8>, 256> eight{};
+};
+
+// Looks up n indexed pixels, eight at a time. Most of the area is paper
+// between the grid lines: each block of eight is copied in the colour of its
+// first pixel, and only the pixels that differ from it (a grid line, a dot)
+// are looked up one by one.
+void ToColors(const uchar* from, QRgb* to, int n, const Colors& colors) {
   int x = 0;
-  for (; x + 8 <= n; x += 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, from + x, sizeof eight);
-    if (eight == (eight & 0xFFu) * 0x0101010101010101u) {
-      std::fill_n(to + x, 8, colors[eight & 0xFFu]);
-    } else {
-      for (int k = 0; k < 8; ++k) to[x + k] = colors[from[x + k]];
+  if constexpr (std::endian::native == std::endian::little) {  // byte k of a block is pixel x + k
+    for (; x + 8 <= n; x += 8) {
+      std::uint64_t block;
+      std::memcpy(&block, from + x, sizeof block);
+      const auto first = static_cast<uchar>(block);
+      std::memcpy(to + x, colors.eight[first].data(), sizeof(colors.eight[first]));
+      // The bytes that differ from the first, as set bits.
+      for (std::uint64_t differ = block ^ (first * std::uint64_t{0x0101010101010101u}); differ != 0;) {
+        const int k = std::countr_zero(differ) / 8;
+        to[x + k] = colors.one[from[x + k]];
+        differ &= ~(std::uint64_t{0xFFu} << (8 * k));
+      }
     }
   }
-  for (; x < n; ++x) to[x] = colors[from[x]];
+  for (; x < n; ++x) to[x] = colors.one[from[x]];
 }
 
 }  // namespace
@@ -80,8 +94,12 @@ void PaintBox::paintEvent(QPaintEvent* event) {
   if (area.isEmpty()) return;
   constexpr int kBandRows = 32;
   if (band_.width() < area.width()) band_ = QImage(image_.width(), kBandRows, QImage::Format_RGB32);
-  std::array<QRgb, 256> colors{};
-  for (int i = 0; i < image_.colorCount(); ++i) colors[static_cast<std::size_t>(i)] = image_.color(i);
+  Colors colors;
+  for (int i = 0; i < image_.colorCount(); ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    colors.one[k] = image_.color(i);
+    colors.eight[k].fill(colors.one[k]);
+  }
   for (int top = area.top(); top <= area.bottom(); top += kBandRows) {
     const int rows = std::min(kBandRows, area.bottom() - top + 1);
     for (int r = 0; r < rows; ++r) {
