@@ -275,6 +275,23 @@ TEST_F(DrawingArea, ExposingTheWindowAgainOnlyCopiesThePicture) {
   EXPECT_EQ(test::Shown(Form().ClientArea, test::kStrip), strip.copy(test::kStrip));
 }
 
+// The picture is kept indexed and copied to the screen in blocks of eight
+// pixels; an expose of any part, at any offset and width, shows exactly that
+// part of the picture.
+TEST_F(DrawingArea, ExposingAnyPartShowsThatPartOfThePicture) {
+  test::EnterWorkedExample(Form());
+  ClickArea(330, 198);
+  ClickArea(330, 210);
+  const QImage drawing = Drawing();
+  const QRect parts[] = {{0, 0, 660, 1},  {3, 5, 37, 11},    {321, 190, 19, 17}, {325, 195, 9, 9},
+                         {650, 640, 10, 20}, {0, 659, 660, 1}, {7, 0, 1, 660},    {1, 1, 658, 658}};
+  for (const QRect& part : parts) {
+    SCOPED_TRACE(std::to_string(part.x()) + "," + std::to_string(part.y()) + " " + std::to_string(part.width()) +
+                 "x" + std::to_string(part.height()));
+    EXPECT_EQ(test::Shown(Form().PaintBox1, part), drawing.copy(part));
+  }
+}
+
 TEST_F(DrawingArea, FullMemoryStillDrawsHitsInTheHitColour) {
   test::EnterWorkedExample(Form());
   ClickArea(330, 198);
