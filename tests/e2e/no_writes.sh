@@ -28,8 +28,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # LeakSanitizer cannot work under ptrace; in the sanitizer build the other
 # tests check for leaks, this one for what the program touches.
+# One trace file per thread (-ff): in a single file strace splits a call that
+# another thread interrupts into "<unfinished ...>" and "<... resumed>" lines,
+# which would hide its result from the checks below.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-strace -f -qq -o "$WORK/trace" \
+strace -ff -qq -o "$WORK/trace" \
   -e trace=open,openat,openat2,creat,socket,connect,bind,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,truncate,ftruncate,link,linkat,symlink,symlinkat,execve \
   "$EXE" &
 PID=$!
@@ -55,7 +58,8 @@ set -e
 PID=""
 [ "$rc" -eq 0 ] || fail "the program exited with $rc"
 
-T="$WORK/trace"
+T="$WORK/all"
+cat "$WORK"/trace.* >"$T"
 # Opens with a writing flag or O_CREAT, other than of /dev/null.
 writes="$(grep -E '\bopen(at|at2)?\(|creat\(' "$T" | grep -E 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|creat\(' \
           | grep -v '"/dev/null"' || true)"
