@@ -62,6 +62,7 @@ QFont WithInstalledFace(QFont font) {
     font.setFamily(s.installedFace);
     // Set either way, so that a font does not take it from its parent.
     font.setStyleStrategy(s.shaped ? QFont::PreferDefault : QFont::PreferNoShaping);
+    break;
   }
   return font;
 }

@@ -28,7 +28,9 @@ QString InstalledFace(const QString& formFace);
 // for it. Qt loads a font whose face is installed at once; for a face it only
 // knows through a substitution it also asks the font configuration for a
 // sorted list of fallback faces, for every face, style and script, which
-// costs the first window a few milliseconds each.
+// costs the first window a few milliseconds each. The Japanese faces are set
+// to be drawn without shaping, which leaves their text as it is (one glyph
+// per character at its own advance) and spares reading their tables.
 QFont WithInstalledFace(QFont font);
 
 }  // namespace tanrelo
