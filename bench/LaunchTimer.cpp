@@ -26,7 +26,6 @@
 #include <cstring>
 #include <string>
 #include <thread>
-#include <unordered_map>
 
 namespace {
 
@@ -90,9 +89,6 @@ int main(int argc, char** argv) {
     _exit(127);
   }
 
-  // Damage objects of the top-level windows created since the launch; the
-  // watch starts before the window can be mapped, so no frame is missed.
-  std::unordered_map<xcb_window_t, xcb_damage_damage_t> watched;
   xcb_window_t mainWindow = XCB_WINDOW_NONE;
   long long mapMs = -1;
   long long frameMs = -1;
@@ -115,11 +111,12 @@ int main(int argc, char** argv) {
     }
     const auto type = static_cast<uint8_t>(e->response_type & ~0x80);
     if (type == XCB_CREATE_NOTIFY) {
+      // Every top-level window is watched from its creation, before it can
+      // be mapped, so no frame is missed (the server frees the watches when
+      // this client disconnects).
       const auto* n = reinterpret_cast<xcb_create_notify_event_t*>(e);
-      const xcb_damage_damage_t d = xcb_generate_id(c);
-      xcb_damage_create(c, d, n->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+      xcb_damage_create(c, xcb_generate_id(c), n->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
       xcb_flush(c);
-      watched.emplace(n->window, d);
     } else if (type == XCB_MAP_NOTIFY && mapMs < 0) {
       const auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
       if (WindowName(c, m->window, utf8, netName) == title) {

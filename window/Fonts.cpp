@@ -47,23 +47,27 @@ std::vector<StandIn>& StandIns() {
   return standIns;
 }
 
+const StandIn* StandInFor(const QString& formFace) {
+  for (const StandIn& s : StandIns()) {
+    if (s.formFace == formFace) return &s;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 QString InstalledFace(const QString& formFace) {
-  for (const StandIn& s : StandIns()) {
-    if (s.formFace == formFace) return s.installedFace;
-  }
-  return formFace;
+  const StandIn* s = StandInFor(formFace);
+  return s != nullptr ? s->installedFace : formFace;
 }
 
-QFont WithInstalledFace(QFont font) {
-  for (const StandIn& s : StandIns()) {
-    if (s.formFace != font.family()) continue;
-    font.setFamily(s.installedFace);
+QFont FormFont(QFont font, int pixelHeight) {
+  if (const StandIn* s = StandInFor(font.family())) {
+    font.setFamily(s->installedFace);
     // Set either way, so that a font does not take it from its parent.
-    font.setStyleStrategy(s.shaped ? QFont::PreferDefault : QFont::PreferNoShaping);
-    break;
+    font.setStyleStrategy(s->shaped ? QFont::PreferDefault : QFont::PreferNoShaping);
   }
+  font.setPixelSize(pixelHeight);
   return font;
 }
 

@@ -24,13 +24,14 @@ QString ItalicFace();
 // any other face is returned as it is.
 QString InstalledFace(const QString& formFace);
 
-// The font with its form face replaced by the installed face that stands in
-// for it. Qt loads a font whose face is installed at once; for a face it only
-// knows through a substitution it also asks the font configuration for a
-// sorted list of fallback faces, for every face, style and script, which
-// costs the first window a few milliseconds each. The Japanese faces are set
-// to be drawn without shaping, which leaves their text as it is (one glyph
-// per character at its own advance) and spares reading their tables.
-QFont WithInstalledFace(QFont font);
+// A font of the form at pixelHeight pixels, with its form face replaced by
+// the installed face that stands in for it. Qt loads a font whose face is
+// installed at once; for a face it only knows through a substitution it also
+// asks the font configuration for a sorted list of fallback faces, for every
+// face, style and script, which costs the first window a few milliseconds
+// each. The Japanese faces are set to be drawn without shaping, which leaves
+// their text as it is (one glyph per character at its own advance) and spares
+// reading their tables.
+QFont FormFont(QFont font, int pixelHeight);
 
 }  // namespace tanrelo

@@ -12,9 +12,7 @@ GroupBox::GroupBox(QWidget* parent) : QGroupBox(parent) {}
 int GroupBox::FontPixelHeight() const { return font().pixelSize(); }
 
 void GroupBox::SetFontPixelHeight(int pixels) {
-  QFont f = WithInstalledFace(font());
-  f.setPixelSize(pixels);
-  setFont(f);
+  setFont(FormFont(font(), pixels));
 }
 
 void GroupBox::paintEvent(QPaintEvent*) {

@@ -75,9 +75,7 @@ void TQuorvel_Form::ApplyDesign() {
   for (QWidget* w : widgets) {
     const QVariant px = w->property("fontPixelHeight");
     if (px.isValid()) {
-      QFont f = WithInstalledFace(w->font());
-      f.setPixelSize(px.toInt());
-      w->setFont(f);
+      w->setFont(FormFont(w->font(), px.toInt()));
     }
     const QVariant fc = w->property("fontColor");
     if (fc.isValid()) {
@@ -203,9 +201,7 @@ TCanvas& TQuorvel_Form::WindowCanvas() { return ClientArea->Canvas(); }
 
 void TQuorvel_Form::Syokika() {
   model_.Syokika(ScrollBar1->value());
-  QFont f = WithInstalledFace(font());
-  f.setPixelSize(kStripFontPixels);
-  WindowCanvas().Font.Face = f;
+  WindowCanvas().Font.Face = FormFont(font(), kStripFontPixels);
   ShowEntry();
 }
 
