@@ -181,6 +181,38 @@ TEST_F(MainWindow, EveryControlHasItsDesignNamePlaceCaptionAndFont) {
   EXPECT_EQ(Form().windowTitle(), "Tanrelo");
 }
 
+// Each group box draws an etched frame whose top edge runs through the middle
+// of its caption, and the caption, in the box's caption colour, breaks it.
+TEST_F(MainWindow, GroupBoxesDrawAnEtchedFrameBrokenByTheirCaption) {
+  for (QGroupBox* box : {static_cast<QGroupBox*>(Form().GroupBox1), static_cast<QGroupBox*>(Form().GroupBox2)}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QFontMetrics metrics(box->font());
+    const int edge = metrics.height() / 2;
+    const QRgb dark = box->palette().color(QPalette::Dark).rgb();
+    const QRgb light = box->palette().color(QPalette::Light).rgb();
+    const QRgb caption = box->palette().color(QPalette::WindowText).rgb();
+    const int right = image.width() - 1;
+    const int bottom = image.height() - 1;
+    EXPECT_EQ(image.pixel(right - 20, edge), dark);  // top edge, right of the caption
+    EXPECT_EQ(image.pixel(right - 20, edge + 1), light);
+    EXPECT_EQ(image.pixel(0, bottom / 2), dark);  // left edge
+    EXPECT_EQ(image.pixel(right, bottom / 2), light);
+    EXPECT_EQ(image.pixel(right / 2, bottom - 1), dark);  // bottom edge
+    EXPECT_EQ(image.pixel(4, edge), dark);                // the edge starts left of the caption
+    // The caption's box holds no frame line, and its text in the caption colour.
+    const int captionEnd = 8 + metrics.horizontalAdvance(box->title());
+    int ink = 0;
+    for (int x = 8; x < captionEnd; ++x) {
+      EXPECT_NE(image.pixel(x, edge), dark) << x;
+      for (int y = 0; y < metrics.height(); ++y) {
+        ink += image.pixel(x, y) == caption ? 1 : 0;
+      }
+    }
+    EXPECT_GT(ink, 20);
+  }
+}
+
 // The Japanese faces are set without shaping, which saves the window's first
 // opening the reading of their substitution tables. That must not change a
 // pixel: every caption, and the texts the strip and the entries show, comes
