@@ -1,5 +1,7 @@
 #include "exercise/Keypad.h"
 
+#include <cassert>
+
 #include "exercise/Locus.h"
 
 namespace tanrelo {
@@ -7,11 +9,18 @@ namespace {
 
 constexpr std::array<Sbn, 5> kSelectors{Sbn::X1Zahyo, Sbn::Y1Zahyo, Sbn::X2Zahyo, Sbn::Y2Zahyo, Sbn::Kyori};
 
-bool IsCoordinateField(std::int32_t field) { return field >= 1 && field <= 4; }
+bool IsCoordinateField(std::int32_t field) { return field >= kFieldX1Zahyo && field <= kFieldY2Zahyo; }
+
+// The slot of a field's label in labels_.
+std::size_t LabelSlot(std::int32_t field) {
+  assert(IsField(field));
+  return static_cast<std::size_t>(field - kFieldX1Zahyo);
+}
 
 }  // namespace
 
 std::string FullWidthDigit(int d) {
+  assert(d >= 0 && d <= 9);
   // U+FF10 + d in UTF-8: EF BC 90+d.
   std::string s = "\xEF\xBC\x90";
   s[2] = static_cast<char>(0x90 + (d % 10 + 10) % 10);
@@ -24,8 +33,8 @@ Exercise::Exercise() {
 
 const std::string& Exercise::Label(std::int32_t field) const {
   static const std::string empty;
-  if (field < 1 || field > 5) return empty;
-  return labels_[static_cast<std::size_t>(field - 1)];
+  if (!IsField(field)) return empty;
+  return labels_[LabelSlot(field)];
 }
 
 void Exercise::Syokika(std::int32_t scrollPosition) {
@@ -74,6 +83,7 @@ void Exercise::RunHandler(Sbn b) {
 }
 
 void Exercise::SelectorClick(Sbn b, std::int32_t field) {
+  assert(kSelectors[LabelSlot(field)] == b);
   if (Btn(b).Down) {
     State.ActiveField = field;
     for (Sbn s : kSelectors) Btn(s).FontColor = (s == b) ? clRed : clMaroon;
@@ -82,60 +92,63 @@ void Exercise::SelectorClick(Sbn b, std::int32_t field) {
   }
 }
 
-void Exercise::SbnX1ZahyoClick() { SelectorClick(Sbn::X1Zahyo, 1); }
-void Exercise::SbnY1ZahyoClick() { SelectorClick(Sbn::Y1Zahyo, 2); }
-void Exercise::SbnX2ZahyoClick() { SelectorClick(Sbn::X2Zahyo, 3); }
-void Exercise::SbnY2ZahyoClick() { SelectorClick(Sbn::Y2Zahyo, 4); }
-void Exercise::SbnKyoriClick() { SelectorClick(Sbn::Kyori, 5); }
+void Exercise::SbnX1ZahyoClick() { SelectorClick(Sbn::X1Zahyo, kFieldX1Zahyo); }
+void Exercise::SbnY1ZahyoClick() { SelectorClick(Sbn::Y1Zahyo, kFieldY1Zahyo); }
+void Exercise::SbnX2ZahyoClick() { SelectorClick(Sbn::X2Zahyo, kFieldX2Zahyo); }
+void Exercise::SbnY2ZahyoClick() { SelectorClick(Sbn::Y2Zahyo, kFieldY2Zahyo); }
+void Exercise::SbnKyoriClick() { SelectorClick(Sbn::Kyori, kFieldKyori); }
 
 void Exercise::PointClick(std::int32_t field, Sbn selector) {
+  assert(kSelectors[LabelSlot(field)] == selector);
   State.ActiveField = field;
   for (Sbn s : kSelectors) SetDown(s, s == selector);
   for (Sbn s : kSelectors) Btn(s).FontColor = (s == selector) ? clRed : clMaroon;
 }
 
-void Exercise::SbnF1ZahyoClick() { PointClick(1, Sbn::X1Zahyo); }
-void Exercise::SbnF2ZahyoClick() { PointClick(3, Sbn::X2Zahyo); }
+void Exercise::SbnF1ZahyoClick() { PointClick(kFieldX1Zahyo, Sbn::X1Zahyo); }
+void Exercise::SbnF2ZahyoClick() { PointClick(kFieldX2Zahyo, Sbn::X2Zahyo); }
 
 void Exercise::KyoriKey(std::int32_t mode, std::string_view caption) {
-  if (State.ActiveField != 5) return;
-  State.KyoriState = 1;
+  assert(mode == kKyoriModeWa || mode == kKyoriModeSa);
+  if (State.ActiveField != kFieldKyori) return;
+  State.KyoriState = kKyoriKindChosen;
   State.KyoriMode = mode;
   State.KyoriCaption = std::string(caption);
-  labels_[4] = " " + State.KyoriCaption;
+  labels_[LabelSlot(kFieldKyori)] = " " + State.KyoriCaption;
 }
 
-void Exercise::BtnKyoriWaClick(std::string_view caption) { KyoriKey(1, caption); }
-void Exercise::BtnKyoriSaClick(std::string_view caption) { KyoriKey(2, caption); }
+void Exercise::BtnKyoriWaClick(std::string_view caption) { KyoriKey(kKyoriModeWa, caption); }
+void Exercise::BtnKyoriSaClick(std::string_view caption) { KyoriKey(kKyoriModeSa, caption); }
 
 std::int32_t* Exercise::FieldState() {
   switch (State.ActiveField) {
-    case 1: return &State.F1XState;
-    case 2: return &State.F1YState;
-    case 3: return &State.F2XState;
-    case 4: return &State.F2YState;
-    case 5: return &State.KyoriState;
+    case kFieldX1Zahyo: return &State.F1XState;
+    case kFieldY1Zahyo: return &State.F1YState;
+    case kFieldX2Zahyo: return &State.F2XState;
+    case kFieldY2Zahyo: return &State.F2YState;
+    case kFieldKyori: return &State.KyoriState;
     default: return nullptr;
   }
 }
 
 std::int32_t* Exercise::FieldValue() {
   switch (State.ActiveField) {
-    case 1: return &State.F1XValue;
-    case 2: return &State.F1YValue;
-    case 3: return &State.F2XValue;
-    case 4: return &State.F2YValue;
-    case 5: return &State.KyoriValue;
+    case kFieldX1Zahyo: return &State.F1XValue;
+    case kFieldY1Zahyo: return &State.F1YValue;
+    case kFieldX2Zahyo: return &State.F2XValue;
+    case kFieldY2Zahyo: return &State.F2YValue;
+    case kFieldKyori: return &State.KyoriValue;
     default: return nullptr;
   }
 }
 
 std::string* Exercise::FieldLabel() {
-  if (State.ActiveField < 1 || State.ActiveField > 5) return nullptr;
-  return &labels_[static_cast<std::size_t>(State.ActiveField - 1)];
+  if (!IsField(State.ActiveField)) return nullptr;
+  return &labels_[LabelSlot(State.ActiveField)];
 }
 
 void Exercise::DigitKey(int d) {
+  assert(d >= 0 && d <= 9);
   std::int32_t* state = FieldState();
   if (state == nullptr) return;  // no field before the first initialisation
   std::int32_t* value = FieldValue();
@@ -150,25 +163,25 @@ void Exercise::DigitKey(int d) {
       *value = State.SignText.empty() ? d : -d;
       *label = " " + State.SignText + digit;
     }
-    *state = 9;
+    *state = kEntered;
     State.SignText.clear();
     return;
   }
 
   // The target distance: a minus never applies to it.
   switch (State.KyoriState) {
-    case 0:
-      return;  // no kind of target chosen: nothing, a pending minus stays
-    case 8:
+    case kKyoriNotChosen:
+      return;  // nothing, and a pending minus stays
+    case kKyoriOneDigit:
       State.KyoriValue = State.KyoriValue * 10 + d;
       *label += digit;
-      State.KyoriState = 9;
+      State.KyoriState = kKyoriComplete;
       break;
-    default:
+    default:  // kKyoriKindChosen or kKyoriComplete: a digit starts a new number
       if (d == 0) break;  // a target never begins with 0
       State.KyoriValue = d;
       *label = " " + State.KyoriCaption + digit;
-      State.KyoriState = 8;
+      State.KyoriState = kKyoriOneDigit;
       break;
   }
   State.SignText.clear();
@@ -193,7 +206,7 @@ void Exercise::BtnMinusClick() {
 void Exercise::BtnKesuClick() {
   if (std::int32_t* state = FieldState()) {
     *FieldLabel() = "";
-    *state = 0;
+    *state = IsCoordinateField(State.ActiveField) ? kNotEntered : kKyoriNotChosen;
   }
   State.SignText.clear();
 }
@@ -204,11 +217,12 @@ Kettei Exercise::BtnKetteiClick() {
     std::int32_t complete;
     Sbn selector;
   };
-  const std::array<Step, 5> steps{{{&State.F1XState, 9, Sbn::X1Zahyo},
-                                   {&State.F1YState, 9, Sbn::Y1Zahyo},
-                                   {&State.F2XState, 9, Sbn::X2Zahyo},
-                                   {&State.F2YState, 9, Sbn::Y2Zahyo},
-                                   {&State.KyoriState, 8, Sbn::Kyori}}};
+  // The target counts as typed from its first digit.
+  const std::array<Step, 5> steps{{{&State.F1XState, kEntered, Sbn::X1Zahyo},
+                                   {&State.F1YState, kEntered, Sbn::Y1Zahyo},
+                                   {&State.F2XState, kEntered, Sbn::X2Zahyo},
+                                   {&State.F2YState, kEntered, Sbn::Y2Zahyo},
+                                   {&State.KyoriState, kKyoriOneDigit, Sbn::Kyori}}};
   for (const Step& step : steps) {
     if (*step.state < step.complete) {
       SetDown(step.selector, true);
@@ -217,7 +231,7 @@ Kettei Exercise::BtnKetteiClick() {
     }
   }
 
-  State.KyoriState = 9;
+  State.KyoriState = kKyoriComplete;
   for (Sbn s : kSelectors) SetDown(s, false);
   for (Sbn s : kSelectors) Btn(s).FontColor = clMaroon;
   ForgetHits(State);

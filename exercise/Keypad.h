@@ -27,7 +27,7 @@
 namespace tanrelo {
 
 // The seven speed buttons of the conditions group. The first five are the
-// selectors of fields 1..5, in field order.
+// selectors of the fields kFieldX1Zahyo..kFieldKyori, in field order.
 enum class Sbn : std::uint8_t { X1Zahyo, Y1Zahyo, X2Zahyo, Y2Zahyo, Kyori, F1Zahyo, F2Zahyo };
 inline constexpr std::size_t kSpeedButtonCount = 7;
 inline constexpr std::array<Sbn, kSpeedButtonCount> kSpeedButtons{
@@ -47,7 +47,7 @@ inline constexpr std::string_view kWaCaption = "和＝";
 inline constexpr std::string_view kSaCaption = "差＝";
 inline constexpr std::string_view kMinusText = "－";
 
-// The full-width digit "０".."９" (U+FF10..U+FF19) of 0..9.
+// The full-width digit "０".."９" (U+FF10..U+FF19) of d. Precondition: d is 0..9.
 std::string FullWidthDigit(int d);
 
 // What Confirm did.
@@ -64,7 +64,8 @@ class Exercise {
   // The one exercise state; the handlers below and the drawing read and write it.
   ExerciseState State;
 
-  // Entry labels, by field (1..5): LblX1Zahyo, LblY1Zahyo, LblX2Zahyo, LblY2Zahyo, LblKyori.
+  // Entry labels, by field (kFieldX1Zahyo..kFieldKyori): LblX1Zahyo, LblY1Zahyo, LblX2Zahyo,
+  // LblY2Zahyo, LblKyori. Any other number reads an empty text.
   const std::string& Label(std::int32_t field) const;
   const SpeedButtonModel& Button(Sbn b) const { return buttons_[Index(b)]; }
 
@@ -104,8 +105,8 @@ class Exercise {
   void BtnMinusClick();
   void BtnKesuClick();
   // Moves to the first incomplete field, or fixes the conditions: KyoriState
-  // 9, selectors up and maroon, the memory of hits emptied, F1 and F2 set
-  // from the typed values.
+  // kKyoriComplete, selectors up and maroon, the memory of hits emptied, F1
+  // and F2 set from the typed values.
   Kettei BtnKetteiClick();
 
  private:
@@ -121,7 +122,7 @@ class Exercise {
   std::string* FieldLabel();
 
   std::array<SpeedButtonModel, kSpeedButtonCount> buttons_{};
-  std::array<std::string, 5> labels_{};
+  std::array<std::string, 5> labels_{};  // one per field, in field order
 };
 
 }  // namespace tanrelo

@@ -1,19 +1,20 @@
 #include "exercise/Locus.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "exercise/Fixed2.h"
 
 namespace tanrelo {
 
-float HitTolerance(std::int32_t kyoriMode) { return kyoriMode == 1 ? 0.06f : 0.01f; }
+float HitTolerance(std::int32_t kyoriMode) { return kyoriMode == kKyoriModeWa ? 0.06f : 0.01f; }
 
 TLocusResult LocusTest(const ExerciseState& state) {
   const TRealPoint& p = state.Zanzo[0];
   const long double d1 = Kyori(state.F1, p);
   const long double d2 = Kyori(state.F2, p);
-  const bool sum = state.KyoriMode == 1;
+  const bool sum = state.KyoriMode == kKyoriModeWa;
 
   TLocusResult r;
   r.Value = sum ? static_cast<float>(d1 + d2) : static_cast<float>(std::fabs(d1 - d2));
@@ -25,12 +26,14 @@ TLocusResult LocusTest(const ExerciseState& state) {
 }
 
 void ZanzoKioku(ExerciseState& state) {
+  assert(state.ZanzoCount >= 0 && state.ZanzoCount <= kZanzoCapacity);
   if (state.ZanzoCount >= kZanzoCapacity || state.ZanzoCount < 0) return;
   ++state.ZanzoCount;
   state.Zanzo[static_cast<std::size_t>(state.ZanzoCount)] = state.Zanzo[0];
 }
 
 std::span<const TRealPoint> RememberedHits(const ExerciseState& state) {
+  assert(state.ZanzoCount >= 0 && state.ZanzoCount <= kZanzoCapacity);
   const auto n = static_cast<std::size_t>(std::clamp(state.ZanzoCount, 0, kZanzoCapacity));
   return std::span<const TRealPoint>(state.Zanzo).subspan(1, n);
 }

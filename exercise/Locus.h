@@ -1,6 +1,6 @@
 // The locus test and the memory of hits.
 //
-// The test forms the sum (KyoriMode 1) or the absolute difference (any other
+// The test forms the sum (kKyoriModeWa) or the absolute difference (any other
 // mode) of the distances PF1 and PF2, compares it with the typed target and
 // counts P as a hit when the error is strictly below the mode's tolerance.
 // Hits are remembered, as copies of P, in Zanzo[1..ZanzoCount], oldest first.
@@ -27,11 +27,12 @@ struct TLocusResult {
 // Tests P = Zanzo[0] against F1, F2, KyoriMode and KyoriValue. Changes nothing.
 TLocusResult LocusTest(const ExerciseState& state);
 
-// Remembers a copy of P when fewer than 100 hits are held; a full memory
-// changes nothing.
+// Remembers a copy of P when fewer than kZanzoCapacity hits are held; a full
+// memory changes nothing. Precondition: ZanzoCount is 0..kZanzoCapacity.
 void ZanzoKioku(ExerciseState& state);
 
 // The remembered hits, oldest first (slots 1..ZanzoCount; never slot 0).
+// Precondition: ZanzoCount is 0..kZanzoCapacity.
 std::span<const TRealPoint> RememberedHits(const ExerciseState& state);
 
 // Forgets every remembered hit.

@@ -8,6 +8,7 @@
 // rounded once, where it is stored, in the order of operations written below.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 namespace tanrelo {
@@ -60,12 +61,17 @@ std::int32_t PositiontoSpan(std::int32_t Position);
 
 // The mapping between plane units and pixels at one view span on one drawing
 // area. A small value: make one where it is needed from the current ViewSpan.
-// Precondition: ViewSpan, ClientRight and ClientBottom are not zero.
+// In the formulas below X, Y are the coordinates of the point mapped, and
+// S = ViewSpan, W, H = Width, Height, R, B = ClientRight, ClientBottom.
 class Plane {
  public:
-  Plane(std::int32_t viewSpan, AreaGeometry area) : span_(viewSpan), area_(area) {}
+  // Precondition: ViewSpan, ClientRight and ClientBottom are not zero (the
+  // mappings divide by them).
+  Plane(std::int32_t viewSpan, AreaGeometry area) : span_(viewSpan), area_(area) {
+    assert(viewSpan != 0 && area.ClientRight != 0 && area.ClientBottom != 0);
+  }
 
-  // Plane units to pixels: (R*X/S + W/2, R*(-Y)/S + H/2). Not clamped.
+  // Plane units to pixels: (R*X/S + W/2, B*(-Y)/S + H/2). Not clamped.
   TRealPoint ZahyotoDot(TRealPoint P) const;
   // Pixels to plane units: ((X - W/2)*S/R, -(Y - H/2)*S/B). The centre row
   // gives Y = -0.0.

@@ -13,7 +13,7 @@ ClientSurface::ClientSurface(QWidget* parent)
 void ClientSurface::SetColor(const QColor& c) {
   strip_.fill(c);
   canvas_.Forget();
-  canvas_.Brush.Color = c;
+  canvas_.Brush.Color = ToTColor(c);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, c);
   setPalette(pal);

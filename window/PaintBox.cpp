@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "window/Raster.h"
+#include "window/Canvas.h"
 
 namespace tanrelo {
 
@@ -46,23 +46,33 @@ void ToColors(const uchar* from, QRgb* to, int n, const Colors& colors) {
 
 }  // namespace
 
-PaintBox::PaintBox(QWidget* parent) : QWidget(parent), canvas_(&image_) {
+PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
 }
 
-bool PaintBox::EnsureImage() {
-  if (!image_.isNull() && image_.size() == size()) return false;
-  // One byte per pixel: the area is drawn in a handful of solid colours.
-  image_ = QImage(size(), QImage::Format_Indexed8);
-  raster::FillRect(image_, image_.rect(), color_.rgb());
-  canvas_ = TCanvas(&image_);
+bool PaintBox::EnsurePicture() {
+  if (!image_.isNull() && picture_.Width() == width() && picture_.Height() == height()) return false;
+  picture_ = TPicture(width(), height(), ToTColor(color_));
+  image_ = QImage(picture_.Bits(), picture_.Width(), picture_.Height(),
+                  static_cast<qsizetype>(picture_.BytesPerLine()), QImage::Format_Indexed8);
   return true;
 }
 
-TCanvas& PaintBox::Canvas() {
-  if (EnsureImage()) painted_ = false;
-  return canvas_;
+TPicture& PaintBox::Picture() {
+  if (EnsurePicture()) painted_ = false;
+  return picture_;
+}
+
+const QImage& PaintBox::Image() {
+  Picture();
+  const std::vector<TColor>& table = picture_.ColorTable();
+  if (image_.colorCount() != static_cast<int>(table.size())) {
+    QList<QRgb> colors;
+    for (const TColor& c : table) colors.append(qRgb(c.R, c.G, c.B));
+    image_.setColorTable(colors);
+  }
+  return image_;
 }
 
 void PaintBox::Flush() {
@@ -75,36 +85,34 @@ void PaintBox::Flush() {
 
 void PaintBox::paintEvent(QPaintEvent* event) {
   updatePending_ = false;
-  // First shown, or the image was lost: the owner draws everything again.
-  if (EnsureImage() || !painted_) {
+  // First shown, or the picture was lost: the owner draws everything again.
+  if (EnsurePicture() || !painted_) {
     painted_ = true;
-    canvas_.Brush.Color = color_;
+    picture_.Brush.Color = ToTColor(color_);
     // Reset even when a receiver throws, or no later drawing would reach the screen.
     const QScopedValueRollback<bool> painting(inPaint_, true);
     emit paint();
   }
-  QPainter p(this);
-  if (image_.format() != QImage::Format_Indexed8) {
-    p.drawImage(event->rect(), image_, event->rect());
-    return;
-  }
   // Copied to the screen through a small 32-bit band, a few rows at a time,
   // so that no 32-bit copy of the whole area is ever made.
-  const QRect area = event->rect() & image_.rect();
+  const QRect area = event->rect() & QRect(0, 0, picture_.Width(), picture_.Height());
   if (area.isEmpty()) return;
+  QPainter p(this);
   constexpr int kBandRows = 32;
-  if (band_.width() < area.width()) band_ = QImage(image_.width(), kBandRows, QImage::Format_RGB32);
+  if (band_.width() < area.width()) band_ = QImage(picture_.Width(), kBandRows, QImage::Format_RGB32);
   Colors colors;
-  for (int i = 0; i < image_.colorCount(); ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    colors.one[k] = image_.color(i);
+  const std::vector<TColor>& table = picture_.ColorTable();
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    colors.one[k] = qRgb(table[k].R, table[k].G, table[k].B);
     colors.eight[k].fill(colors.one[k]);
   }
+  const std::uint8_t* bits = picture_.Bits();
+  const std::size_t stride = picture_.BytesPerLine();
   for (int top = area.top(); top <= area.bottom(); top += kBandRows) {
     const int rows = std::min(kBandRows, area.bottom() - top + 1);
     for (int r = 0; r < rows; ++r) {
-      ToColors(image_.constScanLine(top + r) + area.left(), reinterpret_cast<QRgb*>(band_.scanLine(r)),
-               area.width(), colors);
+      ToColors(bits + static_cast<std::size_t>(top + r) * stride + static_cast<std::size_t>(area.left()),
+               reinterpret_cast<QRgb*>(band_.scanLine(r)), area.width(), colors);
     }
     p.drawImage(QPoint(area.left(), top), band_, QRect(0, 0, area.width(), rows));
   }

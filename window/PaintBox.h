@@ -1,41 +1,45 @@
-// The drawing area: a widget that keeps a retained image and draws it.
+// The drawing area: a widget that shows the picture it keeps.
 //
 // Qt lets a widget draw only inside its paint event, while the program draws
 // at once inside its click and scroll handlers. So the handlers draw into the
-// image through Canvas(), and paintEvent only copies the image to the screen.
-// The image holds one byte per pixel (its colours in a table), a quarter of
-// the memory of a 32-bit image. The area asks for its own full repaint (the paint signal) when it is first
-// shown and whenever its image has been lost (a new size); an ordinary
-// expose, such as an uncovered window, just copies the image. The image is
-// made for the size the area has when it is next painted or drawn on, not at
-// each resize.
+// area's picture (one byte per pixel, its colours in a table), and
+// paintEvent only copies it to the screen. The retained image that Image()
+// gives lies over the picture's own bytes: there is no second copy of the
+// pixels. The area asks for its own full repaint (the paint signal) when it
+// is first shown and whenever its picture has been lost (a new size); an
+// ordinary expose, such as an uncovered window, just copies the picture. The
+// picture is made for the size the area has when it is next painted or drawn
+// on, not at each resize.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QWidget>
 
-#include "window/Canvas.h"
+#include "picture/Picture.h"
 
 namespace tanrelo {
 
 class PaintBox : public QWidget {
   Q_OBJECT
-  Q_PROPERTY(QColor color READ Color WRITE setColor)
+  Q_PROPERTY(QColor color READ color WRITE setColor)
 
  public:
   explicit PaintBox(QWidget* parent = nullptr);
 
-  // The canvas on the retained image; its brush takes the area's colour
-  // before each paint signal.
-  TCanvas& Canvas();
-  const QImage& Image() const { return image_; }
-  // Shows what was drawn into the image; inside the paint signal the copy
+  // The picture, of the area's current size; a new one starts in the area's
+  // colour, and its brush takes that colour before each paint signal.
+  TPicture& Picture();
+  // The picture as an indexed image over the picture's bytes, its colour
+  // table brought up to date.
+  const QImage& Image();
+  // Shows what was drawn into the picture; inside the paint signal the copy
   // that follows does it.
   void Flush();
 
-  QColor Color() const { return color_; }
-  void SetColor(const QColor& c) { color_ = c; }
-  void setColor(const QColor& c) { SetColor(c); }  // for the form's design
+  // The area's colour.
+  QColor color() const { return color_; }
+  void setColor(const QColor& c) { color_ = c; }
 
  signals:
   // Raised when the area needs a full repaint; the receiver draws everything.
@@ -50,11 +54,11 @@ class PaintBox : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  bool EnsureImage();
+  bool EnsurePicture();
 
-  QImage image_;
-  QImage band_;  // a few 32-bit rows, for copying the image to the screen
-  TCanvas canvas_;
+  TPicture picture_;
+  QImage image_;  // over picture_'s bytes
+  QImage band_;   // a few 32-bit rows, for copying the picture to the screen
   QColor color_ = Qt::white;
   bool painted_ = false;
   bool inPaint_ = false;

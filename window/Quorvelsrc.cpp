@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QScrollBar>
 
-#include "exercise/Fixed2.h"
 #include "window/Fonts.h"
 
 namespace tanrelo {
@@ -15,11 +14,6 @@ namespace tanrelo {
 TQuorvel_Form* Quorvel_Form = nullptr;
 
 namespace {
-
-// The text strip's boxes on the window's surface (right and bottom exclusive).
-constexpr QRect kPointBox{QPoint(10, 5), QPoint(209, 24)};
-constexpr QRect kResultBox{QPoint(345, 5), QPoint(699, 24)};
-constexpr QRect kTextStrip{QPoint(10, 5), QPoint(699, 24)};
 
 // The strip's font size: 16 points, at the design's 96 pixels per inch.
 constexpr int kStripFontPixels = 21;
@@ -189,12 +183,6 @@ void TQuorvel_Form::ShowEntry() {
   }
 }
 
-Plane TQuorvel_Form::CurrentPlane() const {
-  const QRect r = PaintBox1->rect();
-  return Plane(model_.State.ViewSpan, AreaGeometry{PaintBox1->width(), PaintBox1->height(), r.right() + 1,
-                                                   r.bottom() + 1});
-}
-
 TCanvas& TQuorvel_Form::WindowCanvas() { return ClientArea->Canvas(); }
 
 // ---- initialisation ----
@@ -207,107 +195,71 @@ void TQuorvel_Form::Syokika() {
 
 // ---- drawing ----
 
-void TQuorvel_Form::ZahyoHeimen_Draw() {
-  TCanvas& c = PaintBox1->Canvas();
-  const QRect r = PaintBox1->rect();
-  PaintBox1->SetColor(ToQColor(clWhite));
-  c.Brush.Color = PaintBox1->Color();
-  c.Pen.Color = ToQColor(clSilver);
-  c.Rectangle(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+TPlaneDrawing& TQuorvel_Form::Drawing() {
+  TPicture& picture = PaintBox1->Picture();  // of the area's current size
+  if (!drawing_) drawing_.emplace(model_, picture, static_cast<TTextStrip&>(*this));
+  return *drawing_;
+}
 
-  const Plane plane = CurrentPlane();
-  const std::int32_t span = model_.State.ViewSpan;
-  const auto far = static_cast<float>(span);
-  for (std::int32_t i = -span; i <= span; ++i) {
-    const auto at = static_cast<float>(i);
-    const TPoint a = ZahyoRtoPoint(plane.ZahyotoDot(ZahyoR(at, -far)));
-    const TPoint b = ZahyoRtoPoint(plane.ZahyotoDot(ZahyoR(at, far)));
-    c.Pen.Color = ToQColor(i == 0 ? clBlack : clSilver);
-    c.MoveTo(a.X, a.Y);
-    c.LineTo(b.X, b.Y);
-    // The same end points exchanged: on the square area, the line y = -i.
-    c.MoveTo(a.Y, a.X);
-    c.LineTo(b.Y, b.X);
-  }
+void TQuorvel_Form::ZahyoHeimen_Draw() {
+  PaintBox1->setColor(ToQColor(clWhite));
+  Drawing().ZahyoHeimen_Draw();
   PaintBox1->Flush();
 }
 
 void TQuorvel_Form::Ten_Dsp(TRealPoint P) {
-  const TRealPoint d = CurrentPlane().ZahyotoDot(P);
-  TCanvas& c = PaintBox1->Canvas();
-  c.Pen.Color = ToQColor(clMaroon);
-  c.Pen.Width = 3;
-  const std::int32_t x = Roundoff(d.X);
-  const std::int32_t y = Roundoff(d.Y);
-  c.MoveTo(x, y);
-  c.LineTo(x, y);
-  c.Pen.Width = 1;
+  Drawing().Ten_Dsp(P);
   PaintBox1->Flush();
 }
 
 void TQuorvel_Form::Zanzo_Dsp() {
-  for (const TRealPoint& hit : RememberedHits(model_.State)) Ten_Dsp(hit);
+  Drawing().Zanzo_Dsp();
+  PaintBox1->Flush();
 }
 
 void TQuorvel_Form::TenP_Dsp() {
-  const TRealPoint& p = model_.State.Zanzo[0];
-  Ten_Dsp(p);
-  model_.State.PointText = "(" + Fixed2(p.X) + " , " + Fixed2(p.Y) + ")";
-  const QString text = QStringLiteral("点Ｐ ") + QString::fromStdString(model_.State.PointText);
-  WindowCanvas().Font.Color = ToQColor(clRed);
-  WindowCanvas().TextRect(kPointBox, kPointBox.left(), kPointBox.top(), text);
-  ClientArea->update(kPointBox);
-  TellStrip(text, stripResult_);
+  Drawing().TenP_Dsp();
+  PaintBox1->Flush();
 }
 
 void TQuorvel_Form::Sen_Dsp() {
-  const Plane plane = CurrentPlane();
-  const TRealPoint f1 = plane.ZahyotoDot(model_.State.F1);
-  const TRealPoint f2 = plane.ZahyotoDot(model_.State.F2);
-  const TRealPoint p = plane.ZahyotoDot(model_.State.Zanzo[0]);
-  const TLocusResult r = LocusTest(model_.State);
-
-  WindowCanvas().Font.Color = ToQColor(clPurple);
-  const QString resultText = QString::fromStdString(r.Text);
-  WindowCanvas().TextRect(kResultBox, kResultBox.left(), kResultBox.top(), resultText);
-  ClientArea->update(kResultBox);
-  TellStrip(stripPoint_, resultText);
-  TenP_Dsp();
-
-  TCanvas& c = PaintBox1->Canvas();
-  c.Pen.Color = ToQColor(r.Hit ? clFuchsia : clYellow);
-  c.MoveTo(Roundoff(f1.X), Roundoff(f1.Y));
-  c.LineTo(Roundoff(p.X), Roundoff(p.Y));
-  c.LineTo(Roundoff(f2.X), Roundoff(f2.Y));
+  Drawing().Sen_Dsp();
   PaintBox1->Flush();
-  if (c.Pen.Color == ToQColor(clFuchsia)) ZanzoKioku(model_.State);
+}
+
+void TQuorvel_Form::SetFontColor(TColor color) { WindowCanvas().Font.Color = color; }
+
+void TQuorvel_Form::TextRect(const TTextBox& box, std::int32_t x, std::int32_t y, const std::string& text) {
+  const QRect r(QPoint(box.Left, box.Top), QPoint(box.Right - 1, box.Bottom - 1));
+  const QString t = QString::fromStdString(text);
+  WindowCanvas().TextRect(r, x, y, t);
+  ClientArea->update(r);
+  if (box == kPointBox) {
+    TellStrip(t, stripResult_);
+  } else if (box == kResultBox) {
+    TellStrip(stripPoint_, t);
+  } else {
+    TellStrip(QString(), QString());
+  }
 }
 
 // ---- drawing area and zoom ----
 
 void TQuorvel_Form::PaintBox1Paint() {
-  const ExerciseState& s = model_.State;
-  ZahyoHeimen_Draw();
-  if (s.ZanzoCount > 0) Zanzo_Dsp();
-  if (F1Entered(s)) Ten_Dsp(s.F1);
-  if (s.PointSet == 1) Ten_Dsp(s.Zanzo[0]);
-  if (F2Entered(s)) Ten_Dsp(s.F2);
-  if (LocusReady(s)) Sen_Dsp();
+  Drawing().PaintBox1Paint();
+  PaintBox1->Flush();
 }
 
 void TQuorvel_Form::PaintBox1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
-  // Every button places P; nothing is tested first.
-  model_.State.PointSet = 1;
-  model_.State.ClickDot = TRealPoint{static_cast<float>(X), static_cast<float>(Y)};
-  model_.State.Zanzo[0] = CurrentPlane().DottoZahyo(model_.State.ClickDot);
-  PaintBox1Paint();
+  Drawing().PaintBox1MouseDown(X, Y);
+  PaintBox1->Flush();
 }
 
 void TQuorvel_Form::ScrollBar1Scroll(int, int ScrollPos) {
   // The new position comes with the notification; the bar's value still
   // holds the old one here.
-  model_.State.ViewSpan = PositiontoSpan(ScrollPos);
-  PaintBox1Paint();
+  Drawing().ScrollBar1Scroll(ScrollPos);
+  PaintBox1->Flush();
 }
 
 // ---- keypad ----
@@ -354,17 +306,11 @@ void TQuorvel_Form::BtnMinusClick() { Key(&Exercise::BtnMinusClick); }
 void TQuorvel_Form::BtnKesuClick() { Key(&Exercise::BtnKesuClick); }
 
 void TQuorvel_Form::BtnKetteiClick() {
-  const Kettei result = model_.BtnKetteiClick();
+  // When the conditions are fixed: a fresh grid with the two fixed points,
+  // and a blank text strip. P and the path come back at the next repaint.
+  Drawing().BtnKetteiClick();
   ShowEntry();
-  if (result != Kettei::Fixed) return;
-  // The conditions are fixed: a fresh grid with the two fixed points, and a
-  // blank text strip. P and the path come back at the next repaint.
-  ZahyoHeimen_Draw();
-  WindowCanvas().TextRect(kTextStrip, kTextStrip.left(), kTextStrip.top(), QString());
-  ClientArea->update(kTextStrip);
-  TellStrip(QString(), QString());
-  Ten_Dsp(model_.State.F1);
-  Ten_Dsp(model_.State.F2);
+  PaintBox1->Flush();
 }
 
 void TQuorvel_Form::BtnSyuryoClick() {

@@ -7,14 +7,18 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 #include "exercise/Keypad.h"
 #include "exercise/Locus.h"
+#include "picture/PlaneDrawing.h"
 #include "ui_Quorvelsrc.h"
 
 namespace tanrelo {
 
-class TQuorvel_Form : public QWidget, public Ui_TQuorvel_Form {
+class TQuorvel_Form : public QWidget, public Ui_TQuorvel_Form, private TTextStrip {
   Q_OBJECT
 
  public:
@@ -28,7 +32,8 @@ class TQuorvel_Form : public QWidget, public Ui_TQuorvel_Form {
   // Whether the first activation's initialisation has run.
   bool Activated() const { return activated_; }
 
-  // Drawing routines.
+  // Drawing routines: the picture layer draws on the drawing area's picture
+  // and writes the text strip on the window's canvas.
   void ZahyoHeimen_Draw();     // wipes the drawing area, draws border, grid and axes
   void Ten_Dsp(TRealPoint P);  // marks a point of the plane with a dot
   void Zanzo_Dsp();            // marks every remembered hit
@@ -81,10 +86,15 @@ class TQuorvel_Form : public QWidget, public Ui_TQuorvel_Form {
   void TellStrip(const QString& point, const QString& result);
   void Key(void (Exercise::*handler)());
   void Selector(Sbn b);
-  Plane CurrentPlane() const;
   TCanvas& WindowCanvas();
+  // The drawing, on a picture of the drawing area's current size.
+  TPlaneDrawing& Drawing();
+  // The text strip as the drawing writes it: the window's canvas.
+  void SetFontColor(TColor color) override;
+  void TextRect(const TTextBox& box, std::int32_t x, std::int32_t y, const std::string& text) override;
 
   Exercise model_;
+  std::optional<TPlaneDrawing> drawing_;  // made at the first drawing
   bool activated_ = false;
   QString stripPoint_;   // the point box's text as last written
   QString stripResult_;  // the result box's text as last written

@@ -1,5 +1,6 @@
-// Syokika, the initialisation that the first activation of the window and
-// the retry key run on the exercise state.
+// The exercise state: Syokika, the initialisation that the first activation
+// of the window and the retry key run on it, and the three predicates that
+// decide what the repaint marks and whether it runs the locus test.
 #include "exercise/ExerciseState.h"
 
 #include <gtest/gtest.h>
@@ -126,20 +127,53 @@ TEST(Syokika, RetryKeepsThePreviousConditionsForTheLocusTest) {
   EXPECT_EQ(r.Text, "距離の和＝10.00 誤差＝0.00");
 }
 
-// In a run with no confirmation yet F1 and F2 are both the origin, the kind
-// is 0 (a difference) and the target 0: every P hits with a difference of 0.
-TEST(Syokika, BeforeAnyConfirmationTheTestUsesTheOriginAndADifference) {
-  ExerciseState s;
-  Syokika(s, 51);
-  s.F1XState = s.F1YState = s.F2XState = s.F2YState = 9;
-  s.Zanzo[0] = PlaneOf(s).DottoZahyo(ZahyoR(330, 198));
-  s.PointSet = 1;
-  ASSERT_TRUE(LocusReady(s));
+// Entry states as the program stores them: 0 not entered, 9 entered. Each
+// row sets F1's and F2's states differently, so a predicate that reads the
+// other point's states, or adds the two states instead of multiplying them,
+// fails a row.
+TEST(EntryPredicates, APointIsEnteredWhenBothItsCoordinatesAre) {
+  static constexpr struct {
+    std::int32_t f1x, f1y, f2x, f2y;
+    bool f1Entered, f2Entered;
+  } kCases[] = {
+      {0, 0, 9, 9, false, true},  {0, 9, 9, 0, false, false}, {9, 0, 0, 9, false, false},
+      {9, 9, 0, 0, true, false},  {9, 9, 9, 9, true, true},   {0, 0, 0, 0, false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("F1 states " + std::to_string(c.f1x) + "/" + std::to_string(c.f1y) + ", F2 states " +
+                 std::to_string(c.f2x) + "/" + std::to_string(c.f2y));
+    ExerciseState s;
+    s.F1XState = c.f1x;
+    s.F1YState = c.f1y;
+    s.F2XState = c.f2x;
+    s.F2YState = c.f2y;
+    EXPECT_EQ(F1Entered(s), c.f1Entered);
+    EXPECT_EQ(F2Entered(s), c.f2Entered);
+  }
+}
 
-  const TLocusResult r = LocusTest(s);
-  EXPECT_EQ(r.Value, 0.0f);
-  EXPECT_TRUE(r.Hit);
-  EXPECT_EQ(r.Text, "距離の差＝0.00 誤差＝0.00");
+// The locus test runs once all four coordinates are entered and P has been
+// placed; the target's own state plays no part (it is 0 after a retry, and the
+// test then runs on the conditions confirmed before).
+TEST(EntryPredicates, LocusReadyNeedsTheFourCoordinatesAndP) {
+  static constexpr struct {
+    std::int32_t f1x, f1y, f2x, f2y, pointSet;
+    bool ready;
+  } kCases[] = {
+      {9, 9, 9, 9, 1, true},   {9, 9, 9, 9, 0, false}, {0, 9, 9, 9, 1, false}, {9, 0, 9, 9, 1, false},
+      {9, 9, 0, 9, 1, false},  {9, 9, 9, 0, 1, false}, {0, 0, 0, 0, 1, false}, {0, 0, 0, 0, 0, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("states " + std::to_string(c.f1x) + "/" + std::to_string(c.f1y) + "/" + std::to_string(c.f2x) +
+                 "/" + std::to_string(c.f2y) + ", PointSet " + std::to_string(c.pointSet));
+    ExerciseState s;  // KyoriState 0
+    s.F1XState = c.f1x;
+    s.F1YState = c.f1y;
+    s.F2XState = c.f2x;
+    s.F2YState = c.f2y;
+    s.PointSet = c.pointSet;
+    EXPECT_EQ(LocusReady(s), c.ready);
+  }
 }
 
 }  // namespace

@@ -109,6 +109,22 @@ TEST(LocusTest, ModeZeroIsADifference) {
   }
 }
 
+// In a run with no confirmation yet F1 and F2 are both the origin, the kind
+// is 0 (a difference) and the target 0: every P hits with a difference of 0.
+TEST(LocusTest, BeforeAnyConfirmationUsesTheOriginAndADifference) {
+  ExerciseState s;
+  Syokika(s, 51);
+  s.F1XState = s.F1YState = s.F2XState = s.F2YState = 9;
+  s.Zanzo[0] = PlaneOf(s).DottoZahyo(ZahyoR(330, 198));
+  s.PointSet = 1;
+  ASSERT_TRUE(LocusReady(s));
+
+  const TLocusResult r = LocusTest(s);
+  EXPECT_EQ(r.Value, 0.0f);
+  EXPECT_TRUE(r.Hit);
+  EXPECT_EQ(r.Text, "距離の差＝0.00 誤差＝0.00");
+}
+
 // The tolerances are the single-precision constants 0.06f and 0.01f, not
 // their double-precision neighbours.
 TEST(LocusTest, TolerancesAreSinglePrecisionConstants) {

@@ -211,6 +211,9 @@ TEST(Kyori, IsTheDistanceRoundedOnceToSinglePrecision) {
       // 18.606... of the Y coordinates is not a float, and rounding it before
       // squaring would give 21.1231021881103515625.
       {{0, -9}, {-10, 9.60606098175048828125f}, 21.123104095458984375f},
+      // The same click with the axes swapped: the X difference 18.606... is
+      // not a float either.
+      {{-9, 0}, {9.60606098175048828125f, -10}, 21.123104095458984375f},
       // The squares are formed in extended precision: in single precision
       // they would overflow or vanish.
       {{0, 0}, {0x3p70f, 0x4p70f}, 0x5p70f},

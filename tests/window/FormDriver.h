@@ -152,9 +152,9 @@ inline QImage StripShowing(TQuorvel_Form& form, const QRect& box, const QString&
   QImage strip(form.ClientArea->Strip().size(), QImage::Format_RGB32);
   strip.fill(ToQColor(clMoneyGreen));
   TCanvas canvas(&strip);
-  canvas.Brush.Color = ToQColor(clMoneyGreen);
+  canvas.Brush.Color = clMoneyGreen;
   canvas.Font.Face = form.ClientArea->Canvas().Font.Face;
-  canvas.Font.Color = ToQColor(colour);
+  canvas.Font.Color = colour;
   canvas.TextRect(box, box.left(), box.top(), text);
   return strip;
 }

@@ -1,5 +1,5 @@
 // Faults that only show on unusual paths: a key pressed twice faster than a
-// click animation, a drawing handler that throws, lines wholly off the image.
+// click animation, a drawing handler that throws.
 #include <gtest/gtest.h>
 
 #include <QEvent>
@@ -13,7 +13,6 @@
 #include "window/Application.h"
 #include "window/PaintBox.h"
 #include "window/Quorvelsrc.h"
-#include "window/Raster.h"
 
 namespace tanrelo {
 namespace {
@@ -62,44 +61,14 @@ TEST(Robustness, DrawingStillReachesTheScreenAfterAPaintHandlerThrew) {
 
   PaintCounter counter;
   box.installEventFilter(&counter);
-  box.Canvas().Pen.Color = Qt::black;
-  box.Canvas().MoveTo(0, 0);
-  box.Canvas().LineTo(59, 59);
+  box.Picture().Pen.Color = clBlack;
+  box.Picture().MoveTo(0, 0);
+  box.Picture().LineTo(59, 59);
   box.Flush();
   QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 2000);
   box.removeEventFilter(&counter);
   TApplication::SetExceptionReporter(previous);
 }
-
-TEST(Robustness, LinesWhollyOffTheImageTouchNothing) {
-  struct Case {
-    const char* name;
-    QPoint a, b;
-  };
-  static const Case cases[] = {
-      {"vertical, both ends below", {30, 1815}, {30, 1975}},
-      {"vertical, both ends above", {30, -1975}, {30, -1815}},
-      {"vertical, left of the image", {-5, 10}, {-5, 50}},
-      {"horizontal, both ends right", {1815, 30}, {1975, 30}},
-      {"horizontal, both ends left", {-1975, 30}, {-1815, 30}},
-      {"horizontal, below the image", {10, 700}, {50, 700}},
-      {"slanted, below the image", {-100, 900}, {900, 1200}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const QImage before = image.copy();
-    raster::Line(image, c.a, c.b, qRgb(255, 0, 255));
-    EXPECT_EQ(image, before);
-  }
-}
-
-}  // namespace
-}  // namespace tanrelo
-
-namespace tanrelo {
-namespace {
 
 TEST(Robustness, TheProgramIconIsThirtyTwoPixelsInSixteenColours) {
   const QIcon icon = ProgramIcon();

@@ -1,0 +1,117 @@
+#include "picture/PlaneDrawing.h"
+
+#include <cassert>
+
+#include "exercise/Fixed2.h"
+#include "exercise/Locus.h"
+
+namespace tanrelo {
+
+Plane TPlaneDrawing::CurrentPlane() const {
+  assert(picture_.Width() > 0 && picture_.Height() > 0);
+  const std::int32_t w = picture_.Width();
+  const std::int32_t h = picture_.Height();
+  return Plane(exercise_.State.ViewSpan, AreaGeometry{w, h, w, h});
+}
+
+void TPlaneDrawing::ZahyoHeimen_Draw() {
+  // The area's colour is white: the brush takes it, and the rectangle over
+  // the whole area wipes everything drawn before.
+  picture_.Brush.Color = clWhite;
+  picture_.Pen.Color = clSilver;
+  picture_.Rectangle(0, 0, picture_.Width(), picture_.Height());
+
+  const Plane plane = CurrentPlane();
+  const std::int32_t span = exercise_.State.ViewSpan;
+  const auto far = static_cast<float>(span);
+  for (std::int32_t i = -span; i <= span; ++i) {
+    const auto at = static_cast<float>(i);
+    const TPoint a = ZahyoRtoPoint(plane.ZahyotoDot(ZahyoR(at, -far)));
+    const TPoint b = ZahyoRtoPoint(plane.ZahyotoDot(ZahyoR(at, far)));
+    picture_.Pen.Color = i == 0 ? clBlack : clSilver;
+    picture_.MoveTo(a.X, a.Y);  // the line x = i, drawn upwards
+    picture_.LineTo(b.X, b.Y);
+    // The same end points exchanged: on the square area, the line y = -i.
+    picture_.MoveTo(a.Y, a.X);
+    picture_.LineTo(b.Y, b.X);
+  }
+}
+
+void TPlaneDrawing::Ten_Dsp(TRealPoint P) {
+  const TRealPoint d = CurrentPlane().ZahyotoDot(P);
+  picture_.Pen.Color = clMaroon;
+  picture_.Pen.Width = 3;
+  const std::int32_t x = Roundoff(d.X);
+  const std::int32_t y = Roundoff(d.Y);
+  picture_.MoveTo(x, y);
+  picture_.LineTo(x, y);
+  picture_.Pen.Width = 1;
+}
+
+void TPlaneDrawing::Zanzo_Dsp() {
+  for (const TRealPoint& hit : RememberedHits(exercise_.State)) Ten_Dsp(hit);
+}
+
+void TPlaneDrawing::TenP_Dsp() {
+  ExerciseState& s = exercise_.State;
+  const TRealPoint p = s.Zanzo[0];
+  Ten_Dsp(p);
+  s.PointText = "(" + Fixed2(p.X) + " , " + Fixed2(p.Y) + ")";
+  strip_.SetFontColor(clRed);
+  strip_.TextRect(kPointBox, kPointBox.Left, kPointBox.Top, "点Ｐ " + s.PointText);
+}
+
+void TPlaneDrawing::Sen_Dsp() {
+  ExerciseState& s = exercise_.State;
+  const Plane plane = CurrentPlane();
+  const TRealPoint f1 = plane.ZahyotoDot(s.F1);
+  const TRealPoint f2 = plane.ZahyotoDot(s.F2);
+  const TRealPoint p = plane.ZahyotoDot(s.Zanzo[0]);
+  const TLocusResult r = LocusTest(s);
+
+  strip_.SetFontColor(clPurple);
+  strip_.TextRect(kResultBox, kResultBox.Left, kResultBox.Top, r.Text);
+  TenP_Dsp();
+
+  picture_.Pen.Color = r.Hit ? clFuchsia : clYellow;
+  picture_.MoveTo(Roundoff(f1.X), Roundoff(f1.Y));
+  picture_.LineTo(Roundoff(p.X), Roundoff(p.Y));
+  picture_.LineTo(Roundoff(f2.X), Roundoff(f2.Y));
+  if (picture_.Pen.Color == clFuchsia) ZanzoKioku(s);
+}
+
+void TPlaneDrawing::PaintBox1Paint() {
+  const ExerciseState& s = exercise_.State;
+  ZahyoHeimen_Draw();
+  if (s.ZanzoCount > 0) Zanzo_Dsp();
+  if (F1Entered(s)) Ten_Dsp(s.F1);
+  if (s.PointSet == 1) Ten_Dsp(s.Zanzo[0]);
+  if (F2Entered(s)) Ten_Dsp(s.F2);
+  if (LocusReady(s)) Sen_Dsp();
+}
+
+void TPlaneDrawing::PaintBox1MouseDown(std::int32_t X, std::int32_t Y) {
+  // Every button places P; nothing is tested first.
+  ExerciseState& s = exercise_.State;
+  s.PointSet = 1;
+  s.ClickDot = TRealPoint{static_cast<float>(X), static_cast<float>(Y)};
+  s.Zanzo[0] = CurrentPlane().DottoZahyo(s.ClickDot);
+  PaintBox1Paint();
+}
+
+void TPlaneDrawing::ScrollBar1Scroll(std::int32_t ScrollPos) {
+  exercise_.State.ViewSpan = PositiontoSpan(ScrollPos);
+  PaintBox1Paint();
+}
+
+Kettei TPlaneDrawing::BtnKetteiClick() {
+  const Kettei result = exercise_.BtnKetteiClick();
+  if (result != Kettei::Fixed) return result;
+  ZahyoHeimen_Draw();
+  strip_.TextRect(kTextStrip, kTextStrip.Left, kTextStrip.Top, std::string());
+  Ten_Dsp(exercise_.State.F1);
+  Ten_Dsp(exercise_.State.F2);
+  return result;
+}
+
+}  // namespace tanrelo

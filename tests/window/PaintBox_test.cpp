@@ -1,0 +1,62 @@
+// PaintBox: the drawing area shows its picture, and its image lies over the
+// picture's own bytes.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+
+#include "FormDriver.h"
+#include "window/PaintBox.h"
+
+namespace tanrelo {
+namespace {
+
+TEST(PaintBox, ItsImageLiesOverThePicturesBytesAndShowsItsColours) {
+  PaintBox box;
+  box.resize(40, 30);
+  TPicture& picture = box.Picture();
+  ASSERT_EQ(picture.Width(), 40);
+  ASSERT_EQ(picture.Height(), 30);
+  EXPECT_EQ(picture.Pixel(5, 5), clWhite);  // the area's colour
+
+  picture.Pen.Color = clFuchsia;
+  picture.MoveTo(0, 29);
+  picture.LineTo(39, 0);
+  picture.Pen.Color = clMaroon;
+  picture.Pen.Width = 3;
+  picture.MoveTo(20, 15);
+  picture.LineTo(20, 15);
+
+  const QImage& image = box.Image();
+  EXPECT_EQ(image.constBits(), picture.Bits());
+  EXPECT_EQ(image.format(), QImage::Format_Indexed8);
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) ASSERT_TRUE(test::PixelIs(image, x, y, picture.Pixel(x, y))) << x << ", " << y;
+  }
+
+  // What the area shows on the screen is its picture.
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  EXPECT_EQ(test::Shown(&box, box.rect()), image.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(box.Image().constBits(), picture.Bits());  // still no copy
+}
+
+TEST(PaintBox, ANewSizeMakesANewPictureAndAsksForAFullRepaint) {
+  PaintBox box;
+  box.resize(20, 20);
+  int paints = 0;
+  QObject::connect(&box, &PaintBox::paint, [&] { ++paints; });
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  QTRY_COMPARE(paints, 1);
+  box.update();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(paints, 1);  // an ordinary expose only copies the picture
+  box.resize(30, 25);
+  QTRY_COMPARE(paints, 2);
+  EXPECT_EQ(box.Picture().Width(), 30);
+  EXPECT_EQ(box.Picture().Height(), 25);
+}
+
+}  // namespace
+}  // namespace tanrelo
