@@ -68,8 +68,6 @@ class TPicture {
   void LineTo(std::int32_t x, std::int32_t y);
   TPoint PenPos() const { return pos_; }
 
-  friend bool operator==(const TPicture&, const TPicture&) = default;
-
  private:
   void Fill(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, std::uint8_t index);
   void Line(TPoint a, TPoint b, std::int32_t width, std::uint8_t index);
