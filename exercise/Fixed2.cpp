@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "exercise/Extended.h"
+
 namespace tanrelo {
 namespace {
 
@@ -64,15 +66,15 @@ std::string Fixed2(float X) {
   if (std::isnan(X)) return "NAN";
   if (std::isinf(X)) return X < 0 ? "-INF" : "INF";
 
-  // Below 1000 a float times 100 is exact in long double (a 24-bit by 7-bit
-  // product), and so is its fraction: the half is decided on the exact value
-  // without the digit expansion below.
-  const long double magnitude = std::fabs(static_cast<long double>(X));
-  if (magnitude < 1000.0L) {
-    const long double hundredths = magnitude * 100.0L;
-    long double whole = std::floor(hundredths);
-    if (hundredths - whole >= 0.5L) whole += 1.0L;
-    const auto n = static_cast<std::uint64_t>(whole);
+  // Below 1000 a float times 100 is exact in the extended format (a 24-bit
+  // by 7-bit product), and so is its fraction: the half is decided on the
+  // exact value without the digit expansion below.
+  const Extended magnitude = Fabs(Extended(X));
+  if (magnitude < 1000) {
+    const Extended hundredths = magnitude * 100;
+    Extended whole = Floor(hundredths);
+    if (hundredths - whole >= 0.5) whole = whole + 1;
+    const auto n = static_cast<std::uint64_t>(whole.Truncate());
     std::string out;
     if (std::signbit(X) && n != 0) out += '-';
     out += std::to_string(n / 100);

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "exercise/Extended.h"
 #include "exercise/Fixed2.h"
 
 namespace tanrelo {
@@ -12,14 +13,13 @@ float HitTolerance(std::int32_t kyoriMode) { return kyoriMode == kKyoriModeWa ? 
 
 TLocusResult LocusTest(const ExerciseState& state) {
   const TRealPoint& p = state.Zanzo[0];
-  const long double d1 = Kyori(state.F1, p);
-  const long double d2 = Kyori(state.F2, p);
+  const Extended d1 = Kyori(state.F1, p);
+  const Extended d2 = Kyori(state.F2, p);
   const bool sum = state.KyoriMode == kKyoriModeWa;
 
   TLocusResult r;
-  r.Value = sum ? static_cast<float>(d1 + d2) : static_cast<float>(std::fabs(d1 - d2));
-  r.Error = static_cast<float>(
-      std::fabs(static_cast<long double>(r.Value) - static_cast<long double>(state.KyoriValue)));
+  r.Value = sum ? (d1 + d2).ToFloat() : Fabs(d1 - d2).ToFloat();
+  r.Error = Fabs(Extended(r.Value) - Extended(state.KyoriValue)).ToFloat();
   r.Hit = r.Error < HitTolerance(state.KyoriMode);
   r.Text = (sum ? "距離の和＝" : "距離の差＝") + Fixed2(r.Value) + " 誤差＝" + Fixed2(r.Error);
   return r;

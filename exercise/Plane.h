@@ -4,12 +4,15 @@
 // area. Pixels: X to the right, Y downwards, origin at the top left corner.
 // The drawing area shows ViewSpan plane units across its width and across its
 // height. Every real is stored in single precision; every intermediate is
-// formed in long double (the x87 extended format, 64-bit significand) and
-// rounded once, where it is stored, in the order of operations written below.
+// formed as an Extended (the x87 extended format's 64-bit significand, on
+// every platform) and rounded once, where it is stored, in the order of
+// operations written below.
 #pragma once
 
 #include <cassert>
 #include <cstdint>
+
+#include "exercise/Extended.h"
 
 namespace tanrelo {
 
@@ -43,7 +46,7 @@ inline constexpr AreaGeometry kDrawingArea{660, 660, 660, 660};
 // Rounds to the nearest integer, halves away from zero (2.5 -> 3, -2.5 -> -3).
 // Negative zero counts as not negative. The result is the low 32 bits of the
 // truncated 64-bit value; arguments beyond the 64-bit range (and NaN) give 0.
-std::int32_t Roundoff(long double X);
+std::int32_t Roundoff(Extended X);
 
 // The point (X, Y).
 TRealPoint ZahyoR(float X, float Y);
@@ -52,7 +55,7 @@ TRealPoint ZahyoR(float X, float Y);
 TPoint ZahyoRtoPoint(TRealPoint D);
 
 // The distance AB in plane units: the root of the sum of the squares, all in
-// long double, rounded once to single precision. Symmetric in A and B.
+// the extended format, rounded once to single precision. Symmetric in A and B.
 float Kyori(TRealPoint A, TRealPoint B);
 
 // The view span for a position of the zoom scroll bar (0..100): 36 at 0,

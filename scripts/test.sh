@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up everything on a Debian 12 machine, builds Tanrelo and runs every
-# test: the exercise model, the window (Qt's offscreen platform) and the real
-# program under Xvfb; then the whole suite again in a second build with
-# AddressSanitizer and UndefinedBehaviorSanitizer (leak detection on).
-# No display is needed.
+# test: the exercise model, the picture, the window (Qt's offscreen
+# platform), the real program under Xvfb, and the model and the picture built
+# to WebAssembly and compared with the native build under node; then the
+# native suite again in a second build with AddressSanitizer and
+# UndefinedBehaviorSanitizer (leak detection on). No display is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +18,7 @@ cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS"
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer =="
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANRELO_SANITIZE=ON
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANRELO_SANITIZE=ON -DTANRELO_WASM=OFF
 cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
 LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers.supp:print_suppressions=0" \

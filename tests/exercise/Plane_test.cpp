@@ -19,21 +19,21 @@ using exercise_asserts::SameFloat;
 using exercise_asserts::SamePoint;
 using exercise_asserts::Show;
 
-std::string ShowLong(long double x) {
+std::string ShowLong(double x) {
   char buffer[96];
-  std::snprintf(buffer, sizeof buffer, "%.25Lg", x);
+  std::snprintf(buffer, sizeof buffer, "%.25g", x);
   return buffer;
 }
 
 TEST(Roundoff, RoundsHalvesAwayFromZero) {
   static constexpr struct {
-    long double in;
+    double in;
     std::int32_t out;
   } kCases[] = {
-      {0.5L, 1},      {1.5L, 2},       {2.5L, 3},     {-0.5L, -1},      {-1.5L, -2},
-      {-2.5L, -3},    {0.4999L, 0},    {-0.4999L, 0}, {0.0L, 0},        {-0.0L, 0},
-      {412.5L, 413},  {-412.5L, -413}, {247.5L, 248}, {348.3333L, 348}, {311.6667L, 312},
-      {1815.0L, 1815}, {-1155.0L, -1155},
+      {0.5, 1},      {1.5, 2},       {2.5, 3},     {-0.5, -1},      {-1.5, -2},
+      {-2.5, -3},    {0.4999, 0},    {-0.4999, 0}, {0.0, 0},        {-0.0, 0},
+      {412.5, 413},  {-412.5, -413}, {247.5, 248}, {348.3333, 348}, {311.6667, 312},
+      {1815.0, 1815}, {-1155.0, -1155},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE("Roundoff(" + ShowLong(c.in) + ")");
@@ -44,17 +44,17 @@ TEST(Roundoff, RoundsHalvesAwayFromZero) {
 // The result is the low 32 bits of the truncated 64-bit value, and arguments
 // beyond the 64-bit range give 0 instead of undefined behaviour.
 TEST(Roundoff, KeepsTheLow32BitsOfWideValues) {
-  const long double nan = std::numeric_limits<long double>::quiet_NaN();
-  const long double inf = std::numeric_limits<long double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
   const struct {
-    long double in;
+    double in;
     std::int32_t out;
   } cases[] = {
-      {4294967296.0L + 7.0L, 7},
-      {-4294967296.0L - 7.0L, -7},
-      {2147483647.5L, std::numeric_limits<std::int32_t>::min()},
-      {1e30L, 0},
-      {-1e30L, 0},
+      {4294967296.0 + 7.0, 7},
+      {-4294967296.0 - 7.0, -7},
+      {2147483647.5, std::numeric_limits<std::int32_t>::min()},
+      {1e30, 0},
+      {-1e30, 0},
       {inf, 0},
       {-inf, 0},
       {nan, 0},
