@@ -66,21 +66,21 @@ std::uint64_t DivideWide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d, st
 // Builds results. A value in the making is an unsigned 128-bit integer m and
 // an exponent e, meaning m * 2^e, with a sticky flag meaning that the exact
 // value lies strictly between m and m + 1 (units of 2^e).
-struct ExtendedOps {
-  static Extended Special(Extended::Kind kind, bool negative) {
-    Extended r;
+struct SoftExtendedOps {
+  static SoftExtended Special(SoftExtended::Kind kind, bool negative) {
+    SoftExtended r;
     r.kind_ = kind;
-    r.negative_ = kind != Extended::Kind::kNaN && negative;
+    r.negative_ = kind != SoftExtended::Kind::kNaN && negative;
     return r;
   }
 
-  static Extended Zero(bool negative) { return Special(Extended::Kind::kZero, negative); }
+  static SoftExtended Zero(bool negative) { return Special(SoftExtended::Kind::kZero, negative); }
 
-  static Extended Finite(bool negative, std::int64_t exponent, std::uint64_t significand) {
+  static SoftExtended Finite(bool negative, std::int64_t exponent, std::uint64_t significand) {
     assert(significand >= kTopBit);
     assert(exponent >= -kExponentLimit && exponent <= kExponentLimit);
-    Extended r;
-    r.kind_ = Extended::Kind::kFinite;
+    SoftExtended r;
+    r.kind_ = SoftExtended::Kind::kFinite;
     r.negative_ = negative;
     r.exponent_ = static_cast<std::int32_t>(exponent);
     r.significand_ = significand;
@@ -88,7 +88,7 @@ struct ExtendedOps {
   }
 
   // The exact integer magnitude * 2^exponent, magnitude < 2^64.
-  static Extended FromInteger(bool negative, std::int64_t exponent, std::uint64_t magnitude) {
+  static SoftExtended FromInteger(bool negative, std::int64_t exponent, std::uint64_t magnitude) {
     if (magnitude == 0) return Zero(negative);
     const int shift = std::countl_zero(magnitude);
     return Finite(negative, exponent + 63 - shift, magnitude << shift);
@@ -98,7 +98,7 @@ struct ExtendedOps {
   // to even. m is not zero. The sticky flag is only set by callers whose m
   // has its top bit at 125 or above, so that normalising moves it by at most
   // two places and the unknown fraction stays far below the rounding point.
-  static Extended Round(bool negative, std::int64_t e, U128 m, bool sticky) {
+  static SoftExtended Round(bool negative, std::int64_t e, U128 m, bool sticky) {
     assert(m != 0);
     const int shift = LeadingZeros(m);
     assert(!sticky || shift <= 2);
@@ -118,8 +118,8 @@ struct ExtendedOps {
     return Finite(negative, exponent, kept);
   }
 
-  static Extended Add(Extended a, Extended b) {
-    using K = Extended::Kind;
+  static SoftExtended Add(SoftExtended a, SoftExtended b) {
+    using K = SoftExtended::Kind;
     if (a.kind_ == K::kNaN || b.kind_ == K::kNaN) return Special(K::kNaN, false);
     if (a.kind_ == K::kInfinity || b.kind_ == K::kInfinity) {
       if (a.kind_ == K::kInfinity && b.kind_ == K::kInfinity && a.negative_ != b.negative_) {
@@ -157,8 +157,8 @@ struct ExtendedOps {
     return Round(a.negative_, e, difference, sticky);
   }
 
-  static Extended Multiply(Extended a, Extended b) {
-    using K = Extended::Kind;
+  static SoftExtended Multiply(SoftExtended a, SoftExtended b) {
+    using K = SoftExtended::Kind;
     const bool negative = a.negative_ != b.negative_;
     if (a.kind_ == K::kNaN || b.kind_ == K::kNaN) return Special(K::kNaN, false);
     if (a.kind_ == K::kInfinity || b.kind_ == K::kInfinity) {
@@ -170,8 +170,8 @@ struct ExtendedOps {
     return Round(negative, static_cast<std::int64_t>(a.exponent_) + b.exponent_ - 126, product, false);
   }
 
-  static Extended Divide(Extended a, Extended b) {
-    using K = Extended::Kind;
+  static SoftExtended Divide(SoftExtended a, SoftExtended b) {
+    using K = SoftExtended::Kind;
     const bool negative = a.negative_ != b.negative_;
     if (a.kind_ == K::kNaN || b.kind_ == K::kNaN) return Special(K::kNaN, false);
     if (a.kind_ == K::kInfinity) {
@@ -198,8 +198,8 @@ struct ExtendedOps {
     return Round(negative, e - 128, (U128{high} << 64) | low, remainder != 0);
   }
 
-  static Extended SquareRoot(Extended a) {
-    using K = Extended::Kind;
+  static SoftExtended SquareRoot(SoftExtended a) {
+    using K = SoftExtended::Kind;
     if (a.kind_ == K::kNaN || a.kind_ == K::kZero) return a;
     if (a.negative_) return Special(K::kNaN, false);
     if (a.kind_ == K::kInfinity) return a;
@@ -233,47 +233,47 @@ struct ExtendedOps {
   }
 };
 
-Extended::Extended(float v) {
+SoftExtended::SoftExtended(float v) {
   const auto bits = BitCast<std::uint32_t>(v);
   const bool negative = (bits >> 31) != 0;
   const auto biased = static_cast<std::int64_t>((bits >> 23) & 0xFF);
   const std::uint64_t fraction = bits & 0x7FFFFFu;
   if (biased == 0xFF) {
-    *this = ExtendedOps::Special(fraction != 0 ? Kind::kNaN : Kind::kInfinity, negative);
+    *this = SoftExtendedOps::Special(fraction != 0 ? Kind::kNaN : Kind::kInfinity, negative);
   } else if (biased == 0) {
-    *this = ExtendedOps::FromInteger(negative, -149, fraction);
+    *this = SoftExtendedOps::FromInteger(negative, -149, fraction);
   } else {
-    *this = ExtendedOps::Finite(negative, biased - 127, (fraction | 0x800000u) << 40);
+    *this = SoftExtendedOps::Finite(negative, biased - 127, (fraction | 0x800000u) << 40);
   }
 }
 
-Extended::Extended(double v) {
+SoftExtended::SoftExtended(double v) {
   const auto bits = BitCast<std::uint64_t>(v);
   const bool negative = (bits >> 63) != 0;
   const auto biased = static_cast<std::int64_t>((bits >> 52) & 0x7FF);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
   if (biased == 0x7FF) {
-    *this = ExtendedOps::Special(fraction != 0 ? Kind::kNaN : Kind::kInfinity, negative);
+    *this = SoftExtendedOps::Special(fraction != 0 ? Kind::kNaN : Kind::kInfinity, negative);
   } else if (biased == 0) {
-    *this = ExtendedOps::FromInteger(negative, -1074, fraction);
+    *this = SoftExtendedOps::FromInteger(negative, -1074, fraction);
   } else {
-    *this = ExtendedOps::Finite(negative, biased - 1023, (fraction | (std::uint64_t{1} << 52)) << 11);
+    *this = SoftExtendedOps::Finite(negative, biased - 1023, (fraction | (std::uint64_t{1} << 52)) << 11);
   }
 }
 
-Extended::Extended(std::int32_t v) : Extended(static_cast<std::int64_t>(v)) {}
+SoftExtended::SoftExtended(std::int32_t v) : SoftExtended(static_cast<std::int64_t>(v)) {}
 
-Extended::Extended(std::int64_t v) {
+SoftExtended::SoftExtended(std::int64_t v) {
   const auto magnitude = v < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  *this = ExtendedOps::FromInteger(v < 0, 0, magnitude);
+  *this = SoftExtendedOps::FromInteger(v < 0, 0, magnitude);
 }
 
-Extended Extended::FromParts(bool negative, std::int32_t exponent, std::uint64_t significand) {
-  if (significand == 0) return ExtendedOps::Zero(negative);
-  return ExtendedOps::Finite(negative, exponent, significand);
+SoftExtended SoftExtended::FromParts(bool negative, std::int32_t exponent, std::uint64_t significand) {
+  if (significand == 0) return SoftExtendedOps::Zero(negative);
+  return SoftExtendedOps::Finite(negative, exponent, significand);
 }
 
-float Extended::ToFloat() const {
+float SoftExtended::ToFloat() const {
   const std::uint32_t sign = negative_ ? 0x80000000u : 0u;
   switch (kind_) {
     case Kind::kNaN:
@@ -307,33 +307,33 @@ float Extended::ToFloat() const {
   return BitCast<float>(sign | bits);
 }
 
-std::int64_t Extended::Truncate() const {
+std::int64_t SoftExtended::Truncate() const {
   assert(kind_ == Kind::kZero || (kind_ == Kind::kFinite && exponent_ < 63));
   if (kind_ != Kind::kFinite || exponent_ < 0) return 0;
   const auto magnitude = static_cast<std::int64_t>(significand_ >> (63 - exponent_));
   return negative_ ? -magnitude : magnitude;
 }
 
-Extended operator+(Extended a, Extended b) { return ExtendedOps::Add(a, b); }
-Extended operator-(Extended a, Extended b) { return ExtendedOps::Add(a, -b); }
-Extended operator*(Extended a, Extended b) { return ExtendedOps::Multiply(a, b); }
-Extended operator/(Extended a, Extended b) { return ExtendedOps::Divide(a, b); }
+SoftExtended operator+(SoftExtended a, SoftExtended b) { return SoftExtendedOps::Add(a, b); }
+SoftExtended operator-(SoftExtended a, SoftExtended b) { return SoftExtendedOps::Add(a, -b); }
+SoftExtended operator*(SoftExtended a, SoftExtended b) { return SoftExtendedOps::Multiply(a, b); }
+SoftExtended operator/(SoftExtended a, SoftExtended b) { return SoftExtendedOps::Divide(a, b); }
 
-Extended operator-(Extended a) {
-  if (a.kind_ != Extended::Kind::kNaN) a.negative_ = !a.negative_;
+SoftExtended operator-(SoftExtended a) {
+  if (a.kind_ != SoftExtended::Kind::kNaN) a.negative_ = !a.negative_;
   return a;
 }
 
-bool operator==(Extended a, Extended b) {
-  using K = Extended::Kind;
+bool operator==(SoftExtended a, SoftExtended b) {
+  using K = SoftExtended::Kind;
   if (a.kind_ == K::kNaN || b.kind_ == K::kNaN) return false;
   if (a.kind_ == K::kZero && b.kind_ == K::kZero) return true;
   return a.kind_ == b.kind_ && a.negative_ == b.negative_ && a.exponent_ == b.exponent_ &&
          a.significand_ == b.significand_;
 }
 
-std::partial_ordering operator<=>(Extended a, Extended b) {
-  using K = Extended::Kind;
+std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {
+  using K = SoftExtended::Kind;
   if (a.kind_ == K::kNaN || b.kind_ == K::kNaN) return std::partial_ordering::unordered;
   if (a.kind_ == K::kZero && b.kind_ == K::kZero) return std::partial_ordering::equivalent;
   // A zero takes the other side's sign; its magnitude, the least, orders it.
@@ -352,23 +352,23 @@ std::partial_ordering operator<=>(Extended a, Extended b) {
   return aNegative ? 0 <=> magnitude : magnitude;
 }
 
-Extended Sqrt(Extended a) { return ExtendedOps::SquareRoot(a); }
+SoftExtended Sqrt(SoftExtended a) { return SoftExtendedOps::SquareRoot(a); }
 
-Extended Fabs(Extended a) {
+SoftExtended Fabs(SoftExtended a) {
   a.negative_ = false;
   return a;
 }
 
-Extended Floor(Extended a) {
-  if (a.kind_ != Extended::Kind::kFinite || a.exponent_ >= 63) return a;  // already whole
-  if (a.exponent_ < 0) return a.negative_ ? Extended(-1) : Extended();   // 0 < |a| < 1
+SoftExtended Floor(SoftExtended a) {
+  if (a.kind_ != SoftExtended::Kind::kFinite || a.exponent_ >= 63) return a;  // already whole
+  if (a.exponent_ < 0) return a.negative_ ? SoftExtended(-1) : SoftExtended();   // 0 < |a| < 1
   const auto fractionBits = static_cast<unsigned>(63 - a.exponent_);
   const std::uint64_t fractionMask = (std::uint64_t{1} << fractionBits) - 1;
   const std::uint64_t fraction = a.significand_ & fractionMask;
   std::uint64_t whole = a.significand_ & ~fractionMask;
   if (a.negative_ && fraction != 0) {
     whole += std::uint64_t{1} << fractionBits;
-    if (whole == 0) return ExtendedOps::Finite(true, static_cast<std::int64_t>(a.exponent_) + 1, kTopBit);
+    if (whole == 0) return SoftExtendedOps::Finite(true, static_cast<std::int64_t>(a.exponent_) + 1, kTopBit);
   }
   a.significand_ = whole;
   return a;

@@ -1,4 +1,4 @@
-// Extended, the exercise model's 64-bit-significand real. The literal cases
+// SoftExtended, the exercise model's 64-bit-significand real. The literal cases
 // run everywhere; the sweeps compare every operation with the x87 hardware,
 // bit for bit, on seeded random operands, and run where the compiler's long
 // double is that hardware's extended format.
@@ -27,7 +27,7 @@ constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
 // Exact and readable: the sign, the significand in hex and the exponent as
 // FromParts takes them, e.g. "+0x8000000000000000 exp 0" for 1, "-0" for -0.
-std::string Describe(Extended x) {
+std::string Describe(SoftExtended x) {
   if (IsNan(x)) return "nan";
   const char sign = SignBit(x) ? '-' : '+';
   if (IsInf(x)) return std::string(1, sign) + "inf";
@@ -52,7 +52,7 @@ std::string Describe(double d) {
 
 // The same value bit for bit: any NaN matches any NaN, zeros match only
 // with the same sign.
-bool Same(Extended a, Extended b) {
+bool Same(SoftExtended a, SoftExtended b) {
   if (IsNan(a) || IsNan(b)) return IsNan(a) && IsNan(b);
   return SignBit(a) == SignBit(b) && IsInf(a) == IsInf(b) && a.Exponent() == b.Exponent() &&
          a.Significand() == b.Significand();
@@ -63,8 +63,8 @@ bool Same(float a, float b) {
   return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
-Extended Parts(bool negative, std::int32_t exponent, std::uint64_t significand) {
-  return Extended::FromParts(negative, exponent, significand);
+SoftExtended Parts(bool negative, std::int32_t exponent, std::uint64_t significand) {
+  return SoftExtended::FromParts(negative, exponent, significand);
 }
 
 #define EXPECT_SAME(got, want) EXPECT_TRUE(Same(got, want)) << Describe(got) << " should be " << Describe(want)
@@ -72,35 +72,35 @@ Extended Parts(bool negative, std::int32_t exponent, std::uint64_t significand) 
 // ---------------------------------------------------------------------------
 // Literal cases, worked out by hand.
 
-TEST(Extended, ConvertsExactly) {
-  EXPECT_SAME(Extended(), Parts(false, 0, 0));
-  EXPECT_SAME(Extended(1), Parts(false, 0, kTop));
-  EXPECT_SAME(Extended(-3), Parts(true, 1, 0xC000000000000000));
-  EXPECT_SAME(Extended(std::numeric_limits<std::int32_t>::min()), Parts(true, 31, kTop));
-  EXPECT_SAME(Extended(std::numeric_limits<std::int64_t>::min()), Parts(true, 63, kTop));
-  EXPECT_SAME(Extended(std::numeric_limits<std::int64_t>::max()), Parts(false, 62, ~std::uint64_t{0} << 1));
-  EXPECT_SAME(Extended(0.1f), Parts(false, -4, 0xCCCCCD0000000000));
-  EXPECT_SAME(Extended(0.1), Parts(false, -4, 0xCCCCCCCCCCCCD000));
-  EXPECT_SAME(Extended(-0.0f), Parts(true, 0, 0));
-  EXPECT_SAME(Extended(-0.0), Parts(true, 0, 0));
-  EXPECT_SAME(Extended(std::numeric_limits<float>::denorm_min()), Parts(false, -149, kTop));
-  EXPECT_SAME(Extended(-std::numeric_limits<double>::denorm_min()), Parts(true, -1074, kTop));
-  EXPECT_SAME(Extended(0x1.8p-140f), Parts(false, -140, 0xC000000000000000));  // a float subnormal
-  EXPECT_SAME(Extended(std::numeric_limits<float>::max()), Parts(false, 127, 0xFFFFFF0000000000));
-  EXPECT_TRUE(IsInf(Extended(-kInf)) && SignBit(Extended(-kInf)));
-  EXPECT_TRUE(IsNan(Extended(kNan)));
-  EXPECT_TRUE(IsNan(Extended(std::numeric_limits<double>::quiet_NaN())));
+TEST(SoftExtended, ConvertsExactly) {
+  EXPECT_SAME(SoftExtended(), Parts(false, 0, 0));
+  EXPECT_SAME(SoftExtended(1), Parts(false, 0, kTop));
+  EXPECT_SAME(SoftExtended(-3), Parts(true, 1, 0xC000000000000000));
+  EXPECT_SAME(SoftExtended(std::numeric_limits<std::int32_t>::min()), Parts(true, 31, kTop));
+  EXPECT_SAME(SoftExtended(std::numeric_limits<std::int64_t>::min()), Parts(true, 63, kTop));
+  EXPECT_SAME(SoftExtended(std::numeric_limits<std::int64_t>::max()), Parts(false, 62, ~std::uint64_t{0} << 1));
+  EXPECT_SAME(SoftExtended(0.1f), Parts(false, -4, 0xCCCCCD0000000000));
+  EXPECT_SAME(SoftExtended(0.1), Parts(false, -4, 0xCCCCCCCCCCCCD000));
+  EXPECT_SAME(SoftExtended(-0.0f), Parts(true, 0, 0));
+  EXPECT_SAME(SoftExtended(-0.0), Parts(true, 0, 0));
+  EXPECT_SAME(SoftExtended(std::numeric_limits<float>::denorm_min()), Parts(false, -149, kTop));
+  EXPECT_SAME(SoftExtended(-std::numeric_limits<double>::denorm_min()), Parts(true, -1074, kTop));
+  EXPECT_SAME(SoftExtended(0x1.8p-140f), Parts(false, -140, 0xC000000000000000));  // a float subnormal
+  EXPECT_SAME(SoftExtended(std::numeric_limits<float>::max()), Parts(false, 127, 0xFFFFFF0000000000));
+  EXPECT_TRUE(IsInf(SoftExtended(-kInf)) && SignBit(SoftExtended(-kInf)));
+  EXPECT_TRUE(IsNan(SoftExtended(kNan)));
+  EXPECT_TRUE(IsNan(SoftExtended(std::numeric_limits<double>::quiet_NaN())));
 }
 
 struct BinaryCase {
   const char* what;
-  Extended a;
+  SoftExtended a;
   char op;
-  Extended b;
-  Extended want;
+  SoftExtended b;
+  SoftExtended want;
 };
 
-Extended Apply(Extended a, char op, Extended b) {
+SoftExtended Apply(SoftExtended a, char op, SoftExtended b) {
   switch (op) {
     case '+':
       return a + b;
@@ -113,7 +113,7 @@ Extended Apply(Extended a, char op, Extended b) {
   }
 }
 
-TEST(Extended, RoundsEachResultOnceToNearestEven) {
+TEST(SoftExtended, RoundsEachResultOnceToNearestEven) {
   const BinaryCase cases[] = {
       // At 2^63 the spacing is 1, so + 0.5 is an exact tie.
       {"tie, odd rounds up", Parts(false, 63, kTop + 1), '+', 0.5, Parts(false, 63, kTop + 2)},
@@ -145,12 +145,12 @@ TEST(Extended, RoundsEachResultOnceToNearestEven) {
   }
 }
 
-TEST(Extended, FollowsIeeeForZerosInfinitiesAndNan) {
-  const Extended pz = 0.0f;
-  const Extended nz = -0.0f;
-  const Extended inf = kInf;
-  const Extended nan = kNan;
-  const Extended x = 2.5f;
+TEST(SoftExtended, FollowsIeeeForZerosInfinitiesAndNan) {
+  const SoftExtended pz = 0.0f;
+  const SoftExtended nz = -0.0f;
+  const SoftExtended inf = kInf;
+  const SoftExtended nan = kNan;
+  const SoftExtended x = 2.5f;
   const BinaryCase cases[] = {
       {"x - x", x, '-', x, pz},
       {"-x + x", -x, '+', x, pz},
@@ -189,7 +189,7 @@ TEST(Extended, FollowsIeeeForZerosInfinitiesAndNan) {
   EXPECT_SAME(Sqrt(nz), nz);
   EXPECT_SAME(Sqrt(inf), inf);
   EXPECT_SAME(Sqrt(-inf), nan);
-  EXPECT_SAME(Sqrt(Extended(-1)), nan);
+  EXPECT_SAME(Sqrt(SoftExtended(-1)), nan);
   EXPECT_SAME(Sqrt(nan), nan);
   EXPECT_TRUE(SignBit(nz));
   EXPECT_FALSE(SignBit(pz));
@@ -197,36 +197,36 @@ TEST(Extended, FollowsIeeeForZerosInfinitiesAndNan) {
   EXPECT_TRUE(IsNan(nan) && !IsInf(nan));
 }
 
-TEST(Extended, ComparesAsIeeeDoes) {
-  const Extended pz = 0.0f;
-  const Extended nz = -0.0f;
-  const Extended inf = kInf;
-  const Extended nan = kNan;
+TEST(SoftExtended, ComparesAsIeeeDoes) {
+  const SoftExtended pz = 0.0f;
+  const SoftExtended nz = -0.0f;
+  const SoftExtended inf = kInf;
+  const SoftExtended nan = kNan;
   EXPECT_TRUE(pz == nz);
   EXPECT_FALSE(pz < nz || nz < pz);
   EXPECT_TRUE(pz <= nz && nz >= pz);
-  EXPECT_TRUE(Extended(-1) < nz && nz < Extended(1e-300));
-  EXPECT_TRUE(-inf < Extended(-1e300) && Extended(1e300) < inf);
-  EXPECT_TRUE(Extended(-3) < Extended(-2) && Extended(2) < Extended(3));
+  EXPECT_TRUE(SoftExtended(-1) < nz && nz < SoftExtended(1e-300));
+  EXPECT_TRUE(-inf < SoftExtended(-1e300) && SoftExtended(1e300) < inf);
+  EXPECT_TRUE(SoftExtended(-3) < SoftExtended(-2) && SoftExtended(2) < SoftExtended(3));
   EXPECT_TRUE(Parts(false, 0, kTop + 1) > Parts(false, 0, kTop));
   EXPECT_TRUE(Parts(true, 0, kTop + 1) < Parts(true, 0, kTop));
   EXPECT_TRUE(Parts(false, 1, kTop) > Parts(false, 0, ~std::uint64_t{0}));
-  EXPECT_TRUE(Extended(0.5f) == Extended(0.5) && Extended(2.0f) != Extended(3));
+  EXPECT_TRUE(SoftExtended(0.5f) == SoftExtended(0.5) && SoftExtended(2.0f) != SoftExtended(3));
   EXPECT_TRUE(inf == inf && -inf != inf);
-  for (const Extended other : {nan, pz, Extended(1), inf}) {
+  for (const SoftExtended other : {nan, pz, SoftExtended(1), inf}) {
     EXPECT_FALSE(nan == other || nan < other || nan <= other || nan > other || nan >= other);
     EXPECT_FALSE(other == nan || other < nan || other <= nan || other > nan || other >= nan);
     EXPECT_TRUE(nan != other && other != nan);
   }
   // Mixed with the built-in types that convert exactly.
-  EXPECT_TRUE(Extended(2) > 1 && 1 < Extended(2) && Extended(0.5f) == 0.5);
+  EXPECT_TRUE(SoftExtended(2) > 1 && 1 < SoftExtended(2) && SoftExtended(0.5f) == 0.5);
 }
 
-TEST(Extended, TakesSquareRootsRoundedOnce) {
+TEST(SoftExtended, TakesSquareRootsRoundedOnce) {
   // sqrt(2) = 1.6A09E667F3BCC908B2...: the dropped bits are below a half.
-  EXPECT_SAME(Sqrt(Extended(2)), Parts(false, 0, 0xB504F333F9DE6484));
-  EXPECT_SAME(Sqrt(Extended(0.25f)), Parts(false, -1, kTop));
-  EXPECT_SAME(Sqrt(Extended(std::int64_t{0x3FFFFFFF00000001})), Parts(false, 30, 0xFFFFFFFE00000000));
+  EXPECT_SAME(Sqrt(SoftExtended(2)), Parts(false, 0, 0xB504F333F9DE6484));
+  EXPECT_SAME(Sqrt(SoftExtended(0.25f)), Parts(false, -1, kTop));
+  EXPECT_SAME(Sqrt(SoftExtended(std::int64_t{0x3FFFFFFF00000001})), Parts(false, 30, 0xFFFFFFFE00000000));
   // sqrt(2^64 - 1) = 2^32 - 2^-33 - 2^-99 - ...: a hair below the half way
   // between 2^32 - 2^-32 and 2^32, so it rounds down.
   EXPECT_SAME(Sqrt(Parts(false, 63, ~std::uint64_t{0})), Parts(false, 31, ~std::uint64_t{0}));
@@ -235,10 +235,10 @@ TEST(Extended, TakesSquareRootsRoundedOnce) {
   EXPECT_SAME(Sqrt(Parts(false, 1000, kTop)), Parts(false, 500, kTop));
 }
 
-TEST(Extended, RoundsToFloatOnce) {
+TEST(SoftExtended, RoundsToFloatOnce) {
   struct Case {
     const char* what;
-    Extended in;
+    SoftExtended in;
     float want;
   };
   const float tiny = std::numeric_limits<float>::denorm_min();
@@ -252,7 +252,7 @@ TEST(Extended, RoundsToFloatOnce) {
       {"just above a tie", Parts(false, 0, kTop | (std::uint64_t{1} << 39) | 1), 1.0f + 0x1p-23f},
       {"just below a tie", Parts(false, 0, kTop | ((std::uint64_t{1} << 39) - 1)), 1.0f},
       {"negative just above a tie", Parts(true, 0, kTop | (std::uint64_t{1} << 39) | 1), -1.0f - 0x1p-23f},
-      {"1/3", Extended(1) / Extended(3), 1.0f / 3.0f},
+      {"1/3", SoftExtended(1) / SoftExtended(3), 1.0f / 3.0f},
       {"carry to the next power", Parts(false, 4, ~std::uint64_t{0}), 32.0f},
       // Subnormals keep fewer bits; the least is 2^-149.
       {"half the least subnormal, to even 0", Parts(false, -150, kTop), 0.0f},
@@ -269,22 +269,22 @@ TEST(Extended, RoundsToFloatOnce) {
       {"the overflow tie, to even: inf", Parts(false, 127, 0xFFFFFF8000000000), kInf},
       {"negative past the range", Parts(true, 128, kTop), -kInf},
       {"far above", Parts(false, 5000, kTop), kInf},
-      {"-0", Extended(-0.0f), -0.0f},
-      {"-inf", Extended(-kInf), -kInf},
-      {"nan", Extended(kNan), kNan},
+      {"-0", SoftExtended(-0.0f), -0.0f},
+      {"-inf", SoftExtended(-kInf), -kInf},
+      {"nan", SoftExtended(kNan), kNan},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const float got = c.in.ToFloat();
     EXPECT_TRUE(Same(got, c.want)) << Describe(got) << " should be " << Describe(c.want);
   }
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(Extended(1).ToFloat()), 0x3F800000u);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(SoftExtended(1).ToFloat()), 0x3F800000u);
 }
 
-TEST(Extended, FloorsAndTruncatesExactly) {
+TEST(SoftExtended, FloorsAndTruncatesExactly) {
   struct Case {
-    Extended in;
-    Extended floor;
+    SoftExtended in;
+    SoftExtended floor;
     std::int64_t truncated;
   };
   const Case cases[] = {
@@ -297,7 +297,7 @@ TEST(Extended, FloorsAndTruncatesExactly) {
       {-7, -7, -7},
       {0x1p-70f, 0.0f, 0},
       {-0x1p-70f, -1, 0},
-      {Parts(true, 62, ~std::uint64_t{0}), Extended(std::numeric_limits<std::int64_t>::min()),
+      {Parts(true, 62, ~std::uint64_t{0}), SoftExtended(std::numeric_limits<std::int64_t>::min()),
        std::numeric_limits<std::int64_t>::min() + 1},
       {Parts(false, 62, ~std::uint64_t{0}), std::numeric_limits<std::int64_t>::max(),
        std::numeric_limits<std::int64_t>::max()},
@@ -309,8 +309,8 @@ TEST(Extended, FloorsAndTruncatesExactly) {
     EXPECT_EQ(c.in.Truncate(), c.truncated);
   }
   EXPECT_SAME(Floor(Parts(true, 200, kTop + 1)), Parts(true, 200, kTop + 1));
-  EXPECT_SAME(Floor(Extended(-kInf)), Extended(-kInf));
-  EXPECT_TRUE(IsNan(Floor(Extended(kNan))));
+  EXPECT_SAME(Floor(SoftExtended(-kInf)), SoftExtended(-kInf));
+  EXPECT_TRUE(IsNan(Floor(SoftExtended(kNan))));
 }
 
 // ---------------------------------------------------------------------------
@@ -321,7 +321,7 @@ TEST(Extended, FloorsAndTruncatesExactly) {
 __extension__ typedef unsigned __int128 U128;
 
 // magnitude * 2^power exactly, for any magnitude below 2^64.
-Extended Scaled(bool negative, std::int32_t power, std::uint64_t magnitude) {
+SoftExtended Scaled(bool negative, std::int32_t power, std::uint64_t magnitude) {
   if (magnitude == 0) return Parts(negative, 0, 0);
   const int shift = std::countl_zero(magnitude);
   return Parts(negative, power + 63 - shift, magnitude << shift);
@@ -329,7 +329,7 @@ Extended Scaled(bool negative, std::int32_t power, std::uint64_t magnitude) {
 
 // The x87 format in memory: the 64-bit significand with its explicit top
 // bit, then the sign and a 15-bit exponent biased by 16383.
-Extended FromHardware(long double v) {
+SoftExtended FromHardware(long double v) {
   unsigned char bytes[sizeof v];
   std::memcpy(bytes, &v, sizeof v);
   std::uint64_t significand = 0;
@@ -338,13 +338,13 @@ Extended FromHardware(long double v) {
   std::memcpy(&signAndExponent, bytes + 8, 2);
   const bool negative = (signAndExponent >> 15) != 0;
   const int biased = signAndExponent & 0x7FFF;
-  if (biased == 0x7FFF) return (significand << 1) != 0 ? Extended(kNan) : Extended(negative ? -kInf : kInf);
+  if (biased == 0x7FFF) return (significand << 1) != 0 ? SoftExtended(kNan) : SoftExtended(negative ? -kInf : kInf);
   if (significand == 0) return Parts(negative, 0, 0);
   if (biased == 0) return Scaled(negative, 1 - 16383 - 63, significand);  // a denormal
   return Parts(negative, biased - 16383, significand);
 }
 
-long double ToHardware(Extended x) {
+long double ToHardware(SoftExtended x) {
   if (IsNan(x)) return std::numeric_limits<long double>::quiet_NaN();
   if (IsInf(x)) return SignBit(x) ? -std::numeric_limits<long double>::infinity()
                                   : std::numeric_limits<long double>::infinity();
@@ -393,8 +393,8 @@ class Draw {
 
   // Any float bit pattern: every exponent, subnormals, zeros, now and then
   // an infinity or a NaN.
-  Extended AnyFloat() { return std::bit_cast<float>(static_cast<std::uint32_t>(Bits())); }
-  Extended SmallInteger() { return Between(-1000, 1000); }
+  SoftExtended AnyFloat() { return std::bit_cast<float>(static_cast<std::uint32_t>(Bits())); }
+  SoftExtended SmallInteger() { return Between(-1000, 1000); }
 
   // A significand with its top bit set; often with a run of equal low bits or
   // only a few bits set, so that sums carry and products are short.
@@ -411,10 +411,10 @@ class Draw {
         return s;
     }
   }
-  Extended Wide(int low, int high) { return Parts(Coin(), Between(low, high), Significand()); }
+  SoftExtended Wide(int low, int high) { return Parts(Coin(), Between(low, high), Significand()); }
 
-  Extended Special() {
-    static const Extended kPool[] = {0.0f, -0.0f, kInf, -kInf, kNan, 1, -1,
+  SoftExtended Special() {
+    static const SoftExtended kPool[] = {0.0f, -0.0f, kInf, -kInf, kNan, 1, -1,
                                      std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max()};
     return kPool[Below(std::size(kPool))];
   }
@@ -425,8 +425,8 @@ class Draw {
 
 // Both results, and both results rounded to float, must agree.
 template <class Describer>
-void Expect(Sweep& sweep, Extended got, long double hardware, const Describer& operands) {
-  const Extended want = FromHardware(hardware);
+void Expect(Sweep& sweep, SoftExtended got, long double hardware, const Describer& operands) {
+  const SoftExtended want = FromHardware(hardware);
   const float gotFloat = got.ToFloat();
   const auto wantFloat = static_cast<float>(hardware);
   sweep.Check(Same(got, want) && Same(gotFloat, wantFloat), [&] {
@@ -435,7 +435,7 @@ void Expect(Sweep& sweep, Extended got, long double hardware, const Describer& o
   });
 }
 
-void CheckBinary(Sweep& sweep, Extended a, char op, Extended b) {
+void CheckBinary(Sweep& sweep, SoftExtended a, char op, SoftExtended b) {
   const long double x = ToHardware(a);
   const long double y = ToHardware(b);
   long double hardware = 0.0L;
@@ -461,22 +461,22 @@ TEST(ExtendedMatchesX87, ConvertsAndComparesAsTheHardware) {
   Sweep sweep("conversion");
   for (int i = 0; i < 300000; ++i) {
     const auto f = std::bit_cast<float>(static_cast<std::uint32_t>(draw.Bits()));
-    sweep.Check(Same(Extended(f), FromHardware(f)), [&] { return "float " + Describe(f); });
+    sweep.Check(Same(SoftExtended(f), FromHardware(f)), [&] { return "float " + Describe(f); });
     const auto d = std::bit_cast<double>(draw.Bits());
-    sweep.Check(Same(Extended(d), FromHardware(d)), [&] { return "double " + Describe(d); });
+    sweep.Check(Same(SoftExtended(d), FromHardware(d)), [&] { return "double " + Describe(d); });
     const auto n = static_cast<std::int64_t>(draw.Bits()) >> draw.Between(0, 63);
-    sweep.Check(Same(Extended(n), FromHardware(static_cast<long double>(n))),
+    sweep.Check(Same(SoftExtended(n), FromHardware(static_cast<long double>(n))),
                 [&] { return "int64 " + std::to_string(n); });
     const auto m = static_cast<std::int32_t>(n);
-    sweep.Check(Same(Extended(m), FromHardware(m)), [&] { return "int32 " + std::to_string(m); });
-    const Extended w = draw.Wide(-16000, 16000);
+    sweep.Check(Same(SoftExtended(m), FromHardware(m)), [&] { return "int32 " + std::to_string(m); });
+    const SoftExtended w = draw.Wide(-16000, 16000);
     sweep.Check(Same(FromHardware(ToHardware(w)), w), [&] { return "round trip " + Describe(w); });
   }
 
   Sweep order("comparison");
   for (int i = 0; i < 300000; ++i) {
-    Extended a;
-    Extended b;
+    SoftExtended a;
+    SoftExtended b;
     switch (draw.Below(4)) {
       case 0:
         a = draw.AnyFloat();
@@ -509,8 +509,8 @@ TEST(ExtendedMatchesX87, AddsAndSubtracts) {
   Draw draw(2);
   Sweep sweep("add and subtract");
   for (int i = 0; i < 1500000; ++i) {
-    Extended a;
-    Extended b;
+    SoftExtended a;
+    SoftExtended b;
     switch (draw.Below(8)) {
       case 0:
         a = draw.AnyFloat();
@@ -575,8 +575,8 @@ TEST(ExtendedMatchesX87, Multiplies) {
   Draw draw(3);
   Sweep sweep("multiply");
   for (int i = 0; i < 1200000; ++i) {
-    Extended a;
-    Extended b;
+    SoftExtended a;
+    SoftExtended b;
     switch (draw.Below(7)) {
       case 0:
         a = draw.AnyFloat();
@@ -624,8 +624,8 @@ TEST(ExtendedMatchesX87, Divides) {
   Draw draw(4);
   Sweep sweep("divide");
   for (int i = 0; i < 1200000; ++i) {
-    Extended a;
-    Extended b;
+    SoftExtended a;
+    SoftExtended b;
     switch (draw.Below(7)) {
       case 0:
         a = draw.AnyFloat();
@@ -701,7 +701,7 @@ TEST(ExtendedMatchesX87, TakesSquareRoots) {
   Draw draw(5);
   Sweep sweep("square root");
   for (int i = 0; i < 800000; ++i) {
-    Extended a;
+    SoftExtended a;
     switch (draw.Below(7)) {
       case 0:
         a = draw.AnyFloat();
@@ -772,7 +772,7 @@ TEST(ExtendedMatchesX87, RoundsToFloatAsTheHardware) {
       significand = (significand & ~mask) | tails[draw.Below(std::size(tails))];
       significand |= kTop;
     }
-    const Extended a = Parts(draw.Coin(), exponent, significand);
+    const SoftExtended a = Parts(draw.Coin(), exponent, significand);
     const float got = a.ToFloat();
     const auto want = static_cast<float>(ToHardware(a));
     sweep.Check(Same(got, want), [&] { return Describe(a) + ": " + Describe(got) + ", hardware " + Describe(want); });
@@ -783,7 +783,7 @@ TEST(ExtendedMatchesX87, FloorsAndTruncatesAsTheHardware) {
   Draw draw(7);
   Sweep sweep("floor and truncate");
   for (int i = 0; i < 500000; ++i) {
-    Extended a = draw.Below(4) == 0 ? draw.AnyFloat() : draw.Wide(-3, 70);
+    SoftExtended a = draw.Below(4) == 0 ? draw.AnyFloat() : draw.Wide(-3, 70);
     if (draw.Below(8) == 0) a = draw.Special();
     const long double x = ToHardware(a);
     Expect(sweep, Floor(a), std::floor(x), [&] { return "floor " + Describe(a); });
