@@ -52,11 +52,20 @@ PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {
 }
 
 bool PaintBox::EnsurePicture() {
-  if (!image_.isNull() && picture_.Width() == width() && picture_.Height() == height()) return false;
+  if (picture_.Width() == width() && picture_.Height() == height() && !image_.isNull()) return false;
   picture_ = TPicture(width(), height(), ToTColor(color_));
+  Wrap();
+  return true;
+}
+
+void PaintBox::Wrap() {
+  // A new image object each time: a copy that someone still holds keeps the
+  // old one, and changing a shared image would make Qt copy the pixels away.
   image_ = QImage(picture_.Bits(), picture_.Width(), picture_.Height(),
                   static_cast<qsizetype>(picture_.BytesPerLine()), QImage::Format_Indexed8);
-  return true;
+  QList<QRgb> colors;
+  for (const TColor& c : picture_.ColorTable()) colors.append(qRgb(c.R, c.G, c.B));
+  image_.setColorTable(colors);
 }
 
 TPicture& PaintBox::Picture() {
@@ -66,12 +75,7 @@ TPicture& PaintBox::Picture() {
 
 const QImage& PaintBox::Image() {
   Picture();
-  const std::vector<TColor>& table = picture_.ColorTable();
-  if (image_.colorCount() != static_cast<int>(table.size())) {
-    QList<QRgb> colors;
-    for (const TColor& c : table) colors.append(qRgb(c.R, c.G, c.B));
-    image_.setColorTable(colors);
-  }
+  if (image_.colorCount() != static_cast<int>(picture_.ColorTable().size())) Wrap();
   return image_;
 }
 

@@ -30,8 +30,9 @@ class PaintBox : public QWidget {
   // The picture, of the area's current size; a new one starts in the area's
   // colour, and its brush takes that colour before each paint signal.
   TPicture& Picture();
-  // The picture as an indexed image over the picture's bytes, its colour
-  // table brought up to date.
+  // The picture as an indexed image over the picture's own bytes, its colour
+  // table brought up to date: a view, which later drawing changes and a new
+  // size frees. Keep a copy (QImage::copy, convertToFormat) instead.
   const QImage& Image();
   // Shows what was drawn into the picture; inside the paint signal the copy
   // that follows does it.
@@ -55,6 +56,7 @@ class PaintBox : public QWidget {
 
  private:
   bool EnsurePicture();
+  void Wrap();  // image_ over picture_'s bytes, with its colour table
 
   TPicture picture_;
   QImage image_;  // over picture_'s bytes

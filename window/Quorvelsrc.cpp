@@ -195,35 +195,52 @@ void TQuorvel_Form::Syokika() {
 
 // ---- drawing ----
 
+// The drawing as the form runs it: the repaint, the click, the zoom and the
+// confirm key run the form's own drawing routines in their order, and each of
+// those draws through the picture layer and shows what it drew.
+class TQuorvel_Form::FormDrawing final : public TPlaneDrawing {
+ public:
+  FormDrawing(TQuorvel_Form& form, TPicture& picture)
+      : TPlaneDrawing(form.model_, picture, static_cast<TTextStrip&>(form)), form_(form) {}
+  void ZahyoHeimen_Draw() override { form_.ZahyoHeimen_Draw(); }
+  void Ten_Dsp(TRealPoint P) override { form_.Ten_Dsp(P); }
+  void Zanzo_Dsp() override { form_.Zanzo_Dsp(); }
+  void TenP_Dsp() override { form_.TenP_Dsp(); }
+  void Sen_Dsp() override { form_.Sen_Dsp(); }
+
+ private:
+  TQuorvel_Form& form_;
+};
+
 TPlaneDrawing& TQuorvel_Form::Drawing() {
   TPicture& picture = PaintBox1->Picture();  // of the area's current size
-  if (!drawing_) drawing_.emplace(model_, picture, static_cast<TTextStrip&>(*this));
+  if (!drawing_) drawing_ = std::make_unique<FormDrawing>(*this, picture);
   return *drawing_;
 }
 
 void TQuorvel_Form::ZahyoHeimen_Draw() {
   PaintBox1->setColor(ToQColor(clWhite));
-  Drawing().ZahyoHeimen_Draw();
+  Drawing().TPlaneDrawing::ZahyoHeimen_Draw();
   PaintBox1->Flush();
 }
 
 void TQuorvel_Form::Ten_Dsp(TRealPoint P) {
-  Drawing().Ten_Dsp(P);
+  Drawing().TPlaneDrawing::Ten_Dsp(P);
   PaintBox1->Flush();
 }
 
 void TQuorvel_Form::Zanzo_Dsp() {
-  Drawing().Zanzo_Dsp();
+  Drawing().TPlaneDrawing::Zanzo_Dsp();
   PaintBox1->Flush();
 }
 
 void TQuorvel_Form::TenP_Dsp() {
-  Drawing().TenP_Dsp();
+  Drawing().TPlaneDrawing::TenP_Dsp();
   PaintBox1->Flush();
 }
 
 void TQuorvel_Form::Sen_Dsp() {
-  Drawing().Sen_Dsp();
+  Drawing().TPlaneDrawing::Sen_Dsp();
   PaintBox1->Flush();
 }
 

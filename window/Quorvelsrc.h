@@ -8,7 +8,7 @@
 
 #include <QWidget>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "exercise/Keypad.h"
@@ -32,8 +32,9 @@ class TQuorvel_Form : public QWidget, public Ui_TQuorvel_Form, private TTextStri
   // Whether the first activation's initialisation has run.
   bool Activated() const { return activated_; }
 
-  // Drawing routines: the picture layer draws on the drawing area's picture
-  // and writes the text strip on the window's canvas.
+  // Drawing routines, run by the repaint in their order: each draws through
+  // the picture layer on the drawing area's picture (and writes the text
+  // strip on the window's canvas), then shows what it drew.
   void ZahyoHeimen_Draw();     // wipes the drawing area, draws border, grid and axes
   void Ten_Dsp(TRealPoint P);  // marks a point of the plane with a dot
   void Zanzo_Dsp();            // marks every remembered hit
@@ -94,7 +95,8 @@ class TQuorvel_Form : public QWidget, public Ui_TQuorvel_Form, private TTextStri
   void TextRect(const TTextBox& box, std::int32_t x, std::int32_t y, const std::string& text) override;
 
   Exercise model_;
-  std::optional<TPlaneDrawing> drawing_;  // made at the first drawing
+  class FormDrawing;
+  std::unique_ptr<TPlaneDrawing> drawing_;  // made at the first drawing
   bool activated_ = false;
   QString stripPoint_;   // the point box's text as last written
   QString stripResult_;  // the result box's text as last written

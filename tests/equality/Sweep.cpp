@@ -2,7 +2,8 @@
 // the picture, written out in full. The same source is built natively and to
 // WebAssembly; the two outputs must be equal byte for byte (compare.sh).
 //
-// Sections: the plane mapping both ways at every span; the locus test over
+// Sections: the extended arithmetic itself on random operands; the plane
+// mapping both ways at every span; the locus test over
 // cases around the tolerance boundaries; Fixed2 around its rounding halves;
 // the keypad over long random key sequences; and whole exercises drawn on
 // the picture (the worked example clicked along a row and a column at three
@@ -12,8 +13,9 @@
 // each exercise in full.
 //
 // The random numbers come from std::mt19937_64, whose sequence the standard
-// fixes; nothing here uses a library distribution or a libm function beyond
-// sqrt, which both builds round correctly.
+// fixes; nothing here uses a library distribution, and of the maths library
+// only functions whose results are exact (sqrt correctly rounded, nextafter,
+// ldexp, fabs).
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -104,6 +106,52 @@ float Ulps(float f, int k) {
 }
 
 std::uint64_t counted = 0;  // cases written, over all sections
+
+// An extended value exactly, as three floats: the value rounded to a float,
+// what remains rounded again, and the rest (64 bits fit in three times 24).
+void Exact(Out& out, Extended v) {
+  const float a = v.ToFloat();
+  if (!std::isfinite(a)) {
+    out << a;
+    return;
+  }
+  const Extended r1 = v - a;
+  const float b = r1.ToFloat();
+  const Extended r2 = r1 - b;
+  out << a << ':' << b << ':' << r2.ToFloat();
+}
+
+Extended RandomOperand() {
+  switch (Below(4)) {
+    case 0: return RandomFloat(-40, 40);
+    case 1: return Between(-100000, 100000);
+    case 2: {  // a 48-bit product of two floats
+      const float a = RandomFloat(-10, 10);
+      return Extended(a) * RandomFloat(-10, 10);
+    }
+    default: {  // a quotient, with all 64 bits in play
+      const float a = RandomFloat(-10, 10);
+      return Extended(a) / Between(3, 999);
+    }
+  }
+}
+
+void ExtendedSection(Out& out, int cases) {
+  out << "== extended\n";
+  for (int k = 0; k < cases; ++k) {
+    const Extended a = RandomOperand();
+    const Extended b = RandomOperand();
+    Exact(out, a);
+    out << ' ';
+    Exact(out, b);
+    for (const Extended r : {a + b, a - b, a * b, a / b, Sqrt(Fabs(a)), Floor(a), -a}) {
+      out << ' ';
+      Exact(out, r);
+    }
+    out << ' ' << (a < b ? '<' : a == b ? '=' : '>') << (SignBit(a) ? '-' : '+') << '\n';
+    ++counted;
+  }
+}
 
 void PlaneSection(Out& out) {
   out << "== plane\n";
@@ -505,6 +553,7 @@ int main(int argc, char** argv) {
   }
   {
     Out out(file);
+    ExtendedSection(out, 200000);
     PlaneSection(out);
     LocusSection(out, 1000000);
     KyoriSection(out, 100000);

@@ -41,6 +41,23 @@ TEST(PaintBox, ItsImageLiesOverThePicturesBytesAndShowsItsColours) {
   EXPECT_EQ(box.Image().constBits(), picture.Bits());  // still no copy
 }
 
+// A copy of the image that a caller still holds must not make the area's
+// own image lose the picture's bytes when the colour table grows.
+TEST(PaintBox, ItsImageStaysOverThePictureWhileACopyIsHeld) {
+  PaintBox box;
+  box.resize(10, 10);
+  const QImage held = box.Image().copy();
+  const QImage view = box.Image();  // shares the area's image
+  TPicture& picture = box.Picture();
+  picture.Pen.Color = clFuchsia;  // a new colour
+  picture.MoveTo(0, 5);
+  picture.LineTo(9, 5);
+  EXPECT_EQ(box.Image().constBits(), picture.Bits());
+  EXPECT_TRUE(test::PixelIs(box.Image(), 4, 5, clFuchsia));
+  EXPECT_TRUE(test::PixelIs(held, 4, 5, clWhite));
+  EXPECT_EQ(view.width(), 10);
+}
+
 TEST(PaintBox, ANewSizeMakesANewPictureAndAsksForAFullRepaint) {
   PaintBox box;
   box.resize(20, 20);
