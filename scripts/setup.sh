@@ -10,7 +10,7 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fonts-dejavu-extra
   libxcb1-dev libxcb-damage0-dev libfontconfig-dev xvfb xauth xdotool x11-utils imagemagick strace time
   lintian desktop-file-utils appstream dpkg-dev file
-  emscripten
+  emscripten python3 fonttools python3-brotli chromium
 )
 
 missing=()
@@ -19,6 +19,12 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
+
+# npm runs the browser tests' lock file. Debian's npm goes with Debian's
+# nodejs; where node comes with its own npm, that one serves.
+if ! command -v npm > /dev/null; then
+  missing+=(npm)
+fi
 
 if [ "${#missing[@]}" -eq 0 ]; then
   echo "setup: every package is already installed"

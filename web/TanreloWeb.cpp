@@ -1,0 +1,163 @@
+// The web page's side of the program: the one exercise, its picture and its
+// drawing, behind a small C interface that the page's script calls. Every key
+// and click runs the very handlers the desktop runs; the page shows the
+// entry view, the texts written to the strip and the picture's bytes.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exercise/Keypad.h"
+#include "picture/PlaneDrawing.h"
+
+namespace tanrelo {
+namespace {
+
+// The strip's writes since the page last took them, in order: the page
+// fills each box and writes its text with its own fonts.
+class WebStrip : public TTextStrip {
+ public:
+  struct Write {
+    std::int32_t box;  // 0 the point box, 1 the result box, 2 the whole strip
+    TColor color;
+    std::string text;
+  };
+  std::vector<Write> writes;
+
+  void SetFontColor(TColor color) override { color_ = color; }
+  void TextRect(const TTextBox& box, std::int32_t, std::int32_t, const std::string& text) override {
+    const std::int32_t which = box == kPointBox ? 0 : box == kResultBox ? 1 : 2;
+    writes.push_back({which, color_, text});
+  }
+
+ private:
+  TColor color_ = clBlack;
+};
+
+struct Page {
+  Exercise exercise;
+  TPicture picture{660, 660, clWhite};
+  WebStrip strip;
+  TPlaneDrawing drawing{exercise, picture, strip};
+};
+
+Page& ThePage() {
+  static Page page;
+  return page;
+}
+
+std::uint32_t Rgb(TColor c) {
+  return static_cast<std::uint32_t>(c.R) << 16 | static_cast<std::uint32_t>(c.G) << 8 | c.B;
+}
+
+// The speed buttons by their design names, in the model's order.
+constexpr std::string_view kSpeedButtonNames[] = {"SbnX1Zahyo", "SbnY1Zahyo", "SbnX2Zahyo", "SbnY2Zahyo",
+                                                 "SbnKyori",   "SbnF1Zahyo", "SbnF2Zahyo"};
+
+}  // namespace
+}  // namespace tanrelo
+
+using tanrelo::ThePage;
+
+extern "C" {
+
+// The window's first activation at the zoom bar's position, and the first
+// paint of the drawing area.
+EMSCRIPTEN_KEEPALIVE void tw_start(std::int32_t scrollPosition) {
+  ThePage().exercise.Syokika(scrollPosition);
+  ThePage().drawing.PaintBox1Paint();
+}
+
+EMSCRIPTEN_KEEPALIVE void tw_paint() { ThePage().drawing.PaintBox1Paint(); }
+
+EMSCRIPTEN_KEEPALIVE void tw_mouse_down(std::int32_t x, std::int32_t y) { ThePage().drawing.PaintBox1MouseDown(x, y); }
+
+EMSCRIPTEN_KEEPALIVE void tw_scroll(std::int32_t position) { ThePage().drawing.ScrollBar1Scroll(position); }
+
+// A click on the control of that design name: a key, a selector or the retry
+// key. caption is the key's caption as shown (the sum and difference keys'
+// captions are data); scrollPosition is the zoom bar's position, which the
+// retry key reads. Gives 1 when the name is one of those controls, else 0.
+EMSCRIPTEN_KEEPALIVE std::int32_t tw_click(const char* name, const char* caption, std::int32_t scrollPosition) {
+  using tanrelo::Exercise;
+  Exercise& e = ThePage().exercise;
+  const std::string_view n = name;
+  static constexpr std::string_view kDigits[] = {"Btn00", "Btn01", "Btn02", "Btn03", "Btn04",
+                                                 "Btn05", "Btn06", "Btn07", "Btn08", "Btn09"};
+  static constexpr void (Exercise::*kDigitHandlers[])() = {
+      &Exercise::Btn00Click, &Exercise::Btn01Click, &Exercise::Btn02Click, &Exercise::Btn03Click,
+      &Exercise::Btn04Click, &Exercise::Btn05Click, &Exercise::Btn06Click, &Exercise::Btn07Click,
+      &Exercise::Btn08Click, &Exercise::Btn09Click};
+  for (std::size_t d = 0; d < 10; ++d) {
+    if (n == kDigits[d]) {
+      (e.*kDigitHandlers[d])();
+      return 1;
+    }
+  }
+  for (std::size_t i = 0; i < tanrelo::kSpeedButtonCount; ++i) {
+    if (n == tanrelo::kSpeedButtonNames[i]) {
+      e.Click(tanrelo::kSpeedButtons[i]);
+      return 1;
+    }
+  }
+  if (n == "BtnMinus") {
+    e.BtnMinusClick();
+  } else if (n == "BtnKesu") {
+    e.BtnKesuClick();
+  } else if (n == "BtnKettei") {
+    ThePage().drawing.BtnKetteiClick();
+  } else if (n == "BtnKyoriWa") {
+    e.BtnKyoriWaClick(caption);
+  } else if (n == "BtnKyoriSa") {
+    e.BtnKyoriSaClick(caption);
+  } else if (n == "BtnSai") {
+    e.Syokika(scrollPosition);
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
+// The entry view: the text of entry label 1..5, and of speed button 0..6 (in
+// the order SbnX1Zahyo, SbnY1Zahyo, SbnX2Zahyo, SbnY2Zahyo, SbnKyori,
+// SbnF1Zahyo, SbnF2Zahyo) whether it is down (bit 0) and its caption's colour
+// (bits 8..31, 0xRRGGBB).
+EMSCRIPTEN_KEEPALIVE const char* tw_label(std::int32_t field) { return ThePage().exercise.Label(field).c_str(); }
+
+EMSCRIPTEN_KEEPALIVE std::uint32_t tw_button(std::int32_t index) {
+  if (index < 0 || index >= static_cast<std::int32_t>(tanrelo::kSpeedButtonCount)) return 0;
+  const tanrelo::SpeedButtonModel& b = ThePage().exercise.Button(tanrelo::kSpeedButtons[static_cast<std::size_t>(index)]);
+  return (b.Down ? 1u : 0u) | tanrelo::Rgb(b.FontColor) << 8;
+}
+
+// The strip's writes since the last tw_strip_taken, in order.
+EMSCRIPTEN_KEEPALIVE std::int32_t tw_strip_count() {
+  return static_cast<std::int32_t>(ThePage().strip.writes.size());
+}
+EMSCRIPTEN_KEEPALIVE std::int32_t tw_strip_box(std::int32_t i) {
+  return ThePage().strip.writes.at(static_cast<std::size_t>(i)).box;
+}
+EMSCRIPTEN_KEEPALIVE std::uint32_t tw_strip_color(std::int32_t i) {
+  return tanrelo::Rgb(ThePage().strip.writes.at(static_cast<std::size_t>(i)).color);
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_strip_text(std::int32_t i) {
+  return ThePage().strip.writes.at(static_cast<std::size_t>(i)).text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE void tw_strip_taken() { ThePage().strip.writes.clear(); }
+
+// The picture: its bytes (one colour-table entry per pixel, rows tw_stride
+// bytes apart) and its colour table (0xRRGGBB).
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* tw_bits() { return ThePage().picture.Bits(); }
+EMSCRIPTEN_KEEPALIVE std::int32_t tw_width() { return ThePage().picture.Width(); }
+EMSCRIPTEN_KEEPALIVE std::int32_t tw_height() { return ThePage().picture.Height(); }
+EMSCRIPTEN_KEEPALIVE std::int32_t tw_stride() { return static_cast<std::int32_t>(ThePage().picture.BytesPerLine()); }
+EMSCRIPTEN_KEEPALIVE std::int32_t tw_colors() {
+  return static_cast<std::int32_t>(ThePage().picture.ColorTable().size());
+}
+EMSCRIPTEN_KEEPALIVE std::uint32_t tw_color(std::int32_t i) {
+  return tanrelo::Rgb(ThePage().picture.ColorTable().at(static_cast<std::size_t>(i)));
+}
+
+}  // extern "C"

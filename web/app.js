@@ -1,0 +1,421 @@
+// Tanrelo's web page: the window built from its design (controls.js), every
+// key, click and zoom handed to the exercise compiled to WebAssembly, and
+// what that shows — the entry view, the text strip and the drawing area's
+// picture — put on the page. The page keeps no state of the exercise itself.
+'use strict';
+
+(() => {
+  const design = window.TanreloDesign;
+
+  // The program's named colours; clInfoBk and clWindowText are the desktop's
+  // tooltip background and window text.
+  const COLORS = {
+    clMoneyGreen: 'rgb(192, 220, 192)', clWhite: 'rgb(255, 255, 255)', clSilver: 'rgb(192, 192, 192)',
+    clBlack: 'rgb(0, 0, 0)', clMaroon: 'rgb(128, 0, 0)', clRed: 'rgb(255, 0, 0)', clPurple: 'rgb(128, 0, 128)',
+    clYellow: 'rgb(255, 255, 0)', clFuchsia: 'rgb(255, 0, 255)', clTeal: 'rgb(0, 128, 128)',
+    clInfoBk: 'rgb(255, 255, 220)', clWindowText: 'rgb(0, 0, 0)',
+  };
+  // The design's faces and the subsets of the installed faces that stand in
+  // for them (the credit line's face has no match: an italic Mincho).
+  const FACES = {
+    'ＭＳ Ｐゴシック': 'TanreloPGothic', 'ＭＳ 明朝': 'TanreloMincho', 'ＭＳ Ｐ明朝': 'TanreloPMincho',
+    'Wendy Medium': 'TanreloPMincho',
+  };
+  // What assistive technology calls the entry labels and the controls
+  // without a caption.
+  const NAMES = {
+    LblX1Zahyo: '定点Ｆ１のX座標', LblY1Zahyo: '定点Ｆ１のY座標', LblX2Zahyo: '定点Ｆ２のX座標',
+    LblY2Zahyo: '定点Ｆ２のY座標', LblKyori: '２定点からの距離の和または差', SbnX1Zahyo: '定点Ｆ１のX座標',
+    SbnY1Zahyo: '定点Ｆ１のY座標', SbnX2Zahyo: '定点Ｆ２のX座標', SbnY2Zahyo: '定点Ｆ２のY座標',
+    PaintBox1: '座標平面', ScrollBar1: '拡大・縮小',
+  };
+  const SPEED_BUTTONS = ['SbnX1Zahyo', 'SbnY1Zahyo', 'SbnX2Zahyo', 'SbnY2Zahyo', 'SbnKyori', 'SbnF1Zahyo', 'SbnF2Zahyo'];
+  const ENTRY_LABELS = ['LblX1Zahyo', 'LblY1Zahyo', 'LblX2Zahyo', 'LblY2Zahyo', 'LblKyori'];
+  const STRIP_BOXES = [[10, 5, 210, 25], [345, 5, 700, 25], [10, 5, 700, 25]];  // point, result, whole strip
+  const STRIP_FONT_PX = 21;
+
+  let wasm = null;   // the exercise's C interface
+  let scale = 1;     // CSS pixels per design pixel
+  let frames = 0;
+  const byName = {};
+
+  function cssFont(font) {
+    const face = FACES[font.family] || 'TanreloPGothic';
+    return `${font.italic ? 'italic ' : ''}${font.bold ? 'bold ' : ''}${font.px}px "${face}", sans-serif`;
+  }
+
+  function colorOf(name, parent) {
+    if (name === 'parent') return parent ? getComputedStyle(parent).backgroundColor : COLORS.clMoneyGreen;
+    return COLORS[name] || COLORS.clWindowText;
+  }
+
+  // ---- the form, from its design ----
+
+  function build(c, parentElement) {
+    let el;
+    switch (c.kind) {
+      case 'paint':
+        el = document.createElement('canvas');
+        el.width = c.w;
+        el.height = c.h;
+        break;
+      case 'scroll':
+        el = buildScrollBar(c);
+        break;
+      case 'button':
+      case 'speed':
+        el = document.createElement('button');
+        el.type = 'button';
+        el.textContent = c.text;
+        if (c.kind === 'speed') el.setAttribute('aria-pressed', 'false');
+        break;
+      case 'group': {
+        el = document.createElement('div');
+        el.setAttribute('role', 'group');
+        const title = document.createElement('span');
+        title.className = 'title';
+        title.textContent = c.text;
+        title.id = `${c.name}-title`;
+        el.setAttribute('aria-labelledby', title.id);
+        el.append(title);
+        break;
+      }
+      default:
+        el = document.createElement('div');
+        el.textContent = c.text;
+    }
+    el.id = c.name;
+    el.classList.add(c.kind);
+    const s = el.style;
+    s.left = `${c.x}px`;
+    s.top = `${c.y}px`;
+    if (!c.autoSize) {
+      s.width = `${c.w}px`;
+      s.height = `${c.h}px`;
+    }
+    s.font = cssFont(c.font);
+    s.color = colorOf(c.color);
+    if (c.back) s.backgroundColor = colorOf(c.back, parentElement);
+    if (c.align === 'Qt::AlignCenter') el.classList.add('centred');
+    if (!c.focus && (c.kind === 'button' || c.kind === 'speed')) el.tabIndex = -1;
+    if (NAMES[c.name]) el.setAttribute('aria-label', NAMES[c.name]);
+    byName[c.name] = { design: c, element: el };
+    parentElement.append(el);
+    for (const child of c.children || []) build(child, el);
+    return el;
+  }
+
+  // Spaces the letters of a bracket row so that its text spans the designed
+  // width in the installed face, as the desktop does.
+  function fitWidths() {
+    for (const { design: c, element: el } of Object.values(byName)) {
+      if (!c.fitWidth || !c.text) continue;
+      el.style.letterSpacing = '0px';
+      const natural = el.getBoundingClientRect().width / scale;
+      el.style.letterSpacing = `${(c.fitWidth - natural) / [...c.text].length}px`;
+    }
+  }
+
+  // ---- the zoom scroll bar ----
+  // Every notification carries the new position and repaints, as the
+  // desktop's: arrows and keys step by one, the trough pages by one towards
+  // the pointer, the thumb tracks the pointer, and releasing the thumb sends
+  // the end of scroll at the same position.
+
+  const ARROW = 17;
+  const THUMB = 24;
+  let position = 51;
+
+  function buildScrollBar(c) {
+    const bar = document.createElement('div');
+    bar.setAttribute('role', 'scrollbar');
+    bar.setAttribute('aria-orientation', 'horizontal');
+    bar.setAttribute('aria-valuemin', String(c.minimum));
+    bar.setAttribute('aria-valuemax', String(c.maximum));
+    bar.tabIndex = 0;
+    const left = document.createElement('div');
+    left.id = `${c.name}-left`;
+    left.className = 'arrow left';
+    const right = document.createElement('div');
+    right.id = `${c.name}-right`;
+    right.className = 'arrow right';
+    const thumb = document.createElement('div');
+    thumb.id = `${c.name}-thumb`;
+    thumb.className = 'thumb';
+    bar.append(left, thumb, right);
+    position = c.value;
+    return bar;
+  }
+
+  function scrollDesign() { return byName.ScrollBar1.design; }
+
+  function showScrollBar() {
+    const { design: c, element: bar } = byName.ScrollBar1;
+    const travel = c.w - 2 * ARROW - THUMB;
+    const at = ARROW + Math.round(((position - c.minimum) * travel) / (c.maximum - c.minimum));
+    bar.querySelector('.thumb').style.left = `${at}px`;
+    bar.setAttribute('aria-valuenow', String(position));
+  }
+
+  function clampPosition(p) {
+    const c = scrollDesign();
+    return Math.max(c.minimum, Math.min(c.maximum, p));
+  }
+
+  // One scroll notification with the new position.
+  function scrollTo(p) {
+    position = clampPosition(p);
+    showScrollBar();
+    wasm._tw_scroll(position);
+    frame(true);
+  }
+
+  function wireScrollBar() {
+    const { design: c, element: bar } = byName.ScrollBar1;
+    let repeat = null;
+    const stopRepeat = () => {
+      clearTimeout(repeat);
+      repeat = null;
+    };
+    const autoRepeat = (step) => {
+      step();
+      const again = () => {
+        step();
+        repeat = setTimeout(again, 50);
+      };
+      repeat = setTimeout(again, 300);
+    };
+    const designX = (event) => (event.clientX - bar.getBoundingClientRect().left) / scale;
+    const thumbLeft = () => parseFloat(bar.querySelector('.thumb').style.left);
+
+    bar.addEventListener('pointerdown', (event) => {
+      if (event.button !== 0) return;
+      event.preventDefault();
+      bar.focus();
+      const x = designX(event);
+      if (x < ARROW) {
+        autoRepeat(() => scrollTo(position - c.singleStep));
+      } else if (x >= c.w - ARROW) {
+        autoRepeat(() => scrollTo(position + c.singleStep));
+      } else if (event.target.classList.contains('thumb')) {
+        const grab = x - thumbLeft();
+        const travel = c.w - 2 * ARROW - THUMB;
+        bar.setPointerCapture(event.pointerId);
+        const move = (e) => {
+          const left = designX(e) - grab - ARROW;
+          const p = clampPosition(c.minimum + Math.round((left * (c.maximum - c.minimum)) / travel));
+          if (p !== position) scrollTo(p);
+        };
+        const up = () => {
+          bar.removeEventListener('pointermove', move);
+          bar.removeEventListener('pointerup', up);
+          bar.removeEventListener('pointercancel', up);
+          scrollTo(position);  // the end of scroll
+        };
+        bar.addEventListener('pointermove', move);
+        bar.addEventListener('pointerup', up);
+        bar.addEventListener('pointercancel', up);
+      } else {
+        // Pages towards the pointer while the button is held, stopping at it.
+        const towards = x < thumbLeft() ? -1 : 1;
+        autoRepeat(() => {
+          const before = towards < 0 ? x < thumbLeft() : x >= thumbLeft() + THUMB;
+          if (before) scrollTo(position + towards * c.pageStep);
+        });
+      }
+    });
+    for (const type of ['pointerup', 'pointercancel', 'pointerleave']) bar.addEventListener(type, stopRepeat);
+    bar.addEventListener('keydown', (event) => {
+      const steps = {
+        ArrowLeft: -c.singleStep, ArrowUp: -c.singleStep, ArrowRight: c.singleStep, ArrowDown: c.singleStep,
+        PageUp: -c.pageStep, PageDown: c.pageStep,
+      };
+      if (event.key in steps) {
+        scrollTo(position + steps[event.key]);
+      } else if (event.key === 'Home') {
+        scrollTo(c.minimum);
+      } else if (event.key === 'End') {
+        scrollTo(c.maximum);
+      } else {
+        return;
+      }
+      event.preventDefault();
+    });
+  }
+
+  // ---- what the exercise shows ----
+
+  const stripCanvas = () => document.getElementById('TextStrip');
+  const stripTexts = { point: '', result: '' };
+
+  function hex(rgb) { return `#${(rgb >>> 0).toString(16).padStart(6, '0')}`; }
+
+  function showEntry() {
+    for (let field = 1; field <= 5; ++field) {
+      const el = byName[ENTRY_LABELS[field - 1]].element;
+      const text = wasm.UTF8ToString(wasm._tw_label(field));
+      if (el.textContent !== text) el.textContent = text;
+    }
+    SPEED_BUTTONS.forEach((name, i) => {
+      const b = wasm._tw_button(i);
+      const el = byName[name].element;
+      el.setAttribute('aria-pressed', b & 1 ? 'true' : 'false');
+      el.style.color = hex(b >>> 8);
+    });
+  }
+
+  // The strip's writes since the last frame, in order: each fills its box
+  // with the window's colour and writes its text, cut at the box.
+  function showStrip() {
+    const n = wasm._tw_strip_count();
+    if (n === 0) return;
+    const g = stripCanvas().getContext('2d');
+    for (let i = 0; i < n; ++i) {
+      const box = wasm._tw_strip_box(i);
+      const [l, t, r, b] = STRIP_BOXES[box];
+      const text = wasm.UTF8ToString(wasm._tw_strip_text(i));
+      g.save();
+      g.beginPath();
+      g.rect(l, t, r - l, b - t);
+      g.clip();
+      g.fillStyle = COLORS.clMoneyGreen;
+      g.fillRect(l, t, r - l, b - t);
+      g.fillStyle = hex(wasm._tw_strip_color(i));
+      g.font = `${STRIP_FONT_PX}px "TanreloPGothic", sans-serif`;
+      g.textBaseline = 'top';
+      g.fillText(text, l, t);
+      g.restore();
+      if (box === 0) stripTexts.point = text;
+      if (box === 1) stripTexts.result = text;
+      if (box === 2) stripTexts.point = stripTexts.result = '';
+    }
+    wasm._tw_strip_taken();
+    const point = document.getElementById('StripPoint');
+    const result = document.getElementById('StripResult');
+    if (point.textContent !== stripTexts.point) point.textContent = stripTexts.point;
+    if (result.textContent !== stripTexts.result) result.textContent = stripTexts.result;
+  }
+
+  // The drawing area shows the picture's bytes through its colour table,
+  // one design pixel to one canvas pixel.
+  let image = null;
+  function showPicture() {
+    const w = wasm._tw_width();
+    const h = wasm._tw_height();
+    const canvas = byName.PaintBox1.element;
+    const g = canvas.getContext('2d');
+    if (!image) image = g.createImageData(w, h);
+    const table = new Uint32Array(256);
+    const little = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+    for (let i = 0, n = wasm._tw_colors(); i < n; ++i) {
+      const c = wasm._tw_color(i);
+      const r = (c >>> 16) & 255;
+      const gr = (c >>> 8) & 255;
+      const b = c & 255;
+      table[i] = little ? (0xff000000 | (b << 16) | (gr << 8) | r) >>> 0 : ((r << 24) | (gr << 16) | (b << 8) | 255) >>> 0;
+    }
+    const bits = new Uint8Array(wasm.HEAPU8.buffer, wasm._tw_bits(), wasm._tw_stride() * h);
+    const out = new Uint32Array(image.data.buffer);
+    const stride = wasm._tw_stride();
+    for (let y = 0; y < h; ++y) {
+      const row = y * stride;
+      const o = y * w;
+      for (let x = 0; x < w; ++x) out[o + x] = table[bits[row + x]];
+    }
+    g.putImageData(image, 0, 0);
+  }
+
+  function frame(picture) {
+    if (picture) showPicture();
+    showStrip();
+    showEntry();
+    document.documentElement.dataset.frame = String(++frames);
+  }
+
+  // ---- input ----
+
+  function wireControls() {
+    for (const { design: c, element: el } of Object.values(byName)) {
+      if (c.kind !== 'button' && c.kind !== 'speed') continue;
+      el.addEventListener('click', () => {
+        if (c.slot === 'BtnSyuryoClick') {
+          quit();
+          return;
+        }
+        // The sum and difference keys' captions are data: they are read
+        // from the keys as shown.
+        if (wasm.ccall('tw_click', 'number', ['string', 'string', 'number'], [c.name, el.textContent, position])) {
+          frame(c.name === 'BtnKettei');
+        }
+      });
+    }
+    const area = byName.PaintBox1.element;
+    area.addEventListener('pointerdown', (event) => {
+      // Every button and every tap places P at the design pixel under it.
+      event.preventDefault();
+      const r = area.getBoundingClientRect();
+      const x = Math.floor((event.clientX - r.left) / scale);
+      const y = Math.floor((event.clientY - r.top) / scale);
+      wasm._tw_mouse_down(x, y);
+      frame(true);
+    });
+    area.addEventListener('contextmenu', (event) => event.preventDefault());
+  }
+
+  // 終わる: an installed app's window closes; a tab, which a page may not
+  // close, shows that the exercise has ended and offers a fresh one.
+  function quit() {
+    if (window.matchMedia('(display-mode: standalone)').matches || window.matchMedia('(display-mode: minimal-ui)').matches) {
+      window.close();
+    }
+    const ended = document.getElementById('Ended');
+    ended.hidden = false;
+    document.getElementById('Form').inert = true;
+    document.getElementById('Restart').focus();
+  }
+
+  // ---- fitting the screen ----
+
+  function fit() {
+    const form = document.getElementById('Form');
+    const w = form.offsetWidth;
+    const h = form.offsetHeight;
+    scale = Math.min(window.innerWidth / w, window.innerHeight / h);
+    form.style.transform = `scale(${scale})`;
+    const stage = document.getElementById('Stage');
+    stage.style.width = `${Math.floor(w * scale)}px`;
+    stage.style.height = `${Math.floor(h * scale)}px`;
+  }
+
+  // ---- start ----
+
+  async function start() {
+    const form = document.getElementById('Form');
+    form.style.width = `${design.surface.w}px`;
+    form.style.height = `${design.surface.h}px`;
+    form.style.font = cssFont(design.font);
+    form.style.backgroundColor = COLORS[design.back];
+    document.title = design.title;
+    for (const c of design.surface.children) build(c, form);
+    fit();
+    window.addEventListener('resize', fit);
+    document.getElementById('Restart').addEventListener('click', () => window.location.reload());
+
+    const [module] = await Promise.all([window.TanreloModule(), document.fonts.ready]);
+    wasm = module;
+    fitWidths();
+    wireControls();
+    wireScrollBar();
+    showScrollBar();
+    // The window's first activation, then its first paint.
+    wasm._tw_start(position);
+    frame(true);
+    byName.ScrollBar1.element.focus();
+  }
+
+  window.tanreloReady = start();
+
+  if ('serviceWorker' in navigator) {
+    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+  }
+})();

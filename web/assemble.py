@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Assembles the web edition's served folder.
+
+Copies the page's own files, writes the control table from the window's
+design, makes the fonts and the icons (only when their inputs changed), copies
+the WebAssembly module, and stamps the service worker's cache name with a
+hash of everything it caches, so that a new build replaces the old cache.
+"""
+import argparse
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+
+PAGE_FILES = ["index.html", "style.css", "app.js", "manifest.webmanifest"]
+MODULE_FILES = ["tanrelo_web.js", "tanrelo_web.wasm"]
+
+
+def newer(output, inputs):
+    if not os.path.exists(output):
+        return True
+    t = os.path.getmtime(output)
+    return any(os.path.getmtime(i) > t for i in inputs)
+
+
+def copy_if_changed(src, dst):
+    with open(src, "rb") as f:
+        data = f.read()
+    if os.path.exists(dst):
+        with open(dst, "rb") as f:
+            if f.read() == data:
+                return
+    with open(dst, "wb") as f:
+        f.write(data)
+
+
+def main():
+    a = argparse.ArgumentParser()
+    a.add_argument("--source", required=True)
+    a.add_argument("--design", required=True)
+    a.add_argument("--module", required=True)
+    a.add_argument("--out", required=True)
+    args = a.parse_args()
+    out = args.out
+    os.makedirs(os.path.join(out, "fonts"), exist_ok=True)
+    os.makedirs(os.path.join(out, "icons"), exist_ok=True)
+
+    for name in PAGE_FILES:
+        copy_if_changed(os.path.join(args.source, name), os.path.join(out, name))
+    for name in MODULE_FILES:
+        copy_if_changed(os.path.join(args.module, name), os.path.join(out, name))
+    subprocess.run([sys.executable, os.path.join(args.source, "make_page.py"), args.design,
+                    os.path.join(out, "controls.js")], check=True)
+
+    fonts_script = os.path.join(args.source, "make_fonts.py")
+    fonts_stamp = os.path.join(out, "fonts", "TanreloPGothic.woff2")
+    if newer(fonts_stamp, [fonts_script, args.design]):
+        subprocess.run([sys.executable, fonts_script, "--ui", args.design, "--out", os.path.join(out, "fonts")],
+                       check=True)
+    icons_script = os.path.join(args.source, "make_icons.py")
+    icons_stamp = os.path.join(out, "icons", "icon-512.png")
+    if newer(icons_stamp, [icons_script]):
+        subprocess.run([sys.executable, icons_script, "--out", os.path.join(out, "icons")], check=True)
+
+    # The service worker, its cache named after the hash of what it caches.
+    digest = hashlib.sha256()
+    for root, _, files in sorted(os.walk(out)):
+        for name in sorted(files):
+            path = os.path.join(root, name)
+            if os.path.relpath(path, out) == "sw.js":
+                continue
+            digest.update(os.path.relpath(path, out).encode())
+            with open(path, "rb") as f:
+                digest.update(f.read())
+    with open(os.path.join(args.source, "sw.js"), encoding="utf-8") as f:
+        sw = f.read().replace("@CACHE_VERSION@", digest.hexdigest()[:16])
+    with open(os.path.join(out, "sw.js"), "w", encoding="utf-8") as f:
+        f.write(sw)
+
+
+if __name__ == "__main__":
+    main()

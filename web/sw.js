@@ -1,0 +1,104 @@
+// Tanrelo's service worker: keeps the page's own files so that it opens and
+// runs without a network.
+//
+// It holds exactly the files listed in SHELL, fetched when it installs, and
+// nothing else: no request the page makes at run time is ever stored, so the
+// cache knows nothing about the learner. Requests to other origins, and
+// anything but GET, pass by untouched.
+//
+// The build writes a hash of the shell's files over the version token below,
+// so every change to any of them gives a new worker with a new cache. The new
+// worker waits until no page runs the old one (a page never mixes the files
+// of two builds); when it takes over, it deletes the old caches.
+
+'use strict';
+
+const CACHE_VERSION = '@CACHE_VERSION@';
+const CACHE_PREFIX = 'tanrelo-shell-';
+const CACHE_NAME = CACHE_PREFIX + CACHE_VERSION;
+
+// Relative to this script, which lies beside index.html.
+const SHELL = [
+  './',
+  'index.html',
+  'style.css',
+  'app.js',
+  'controls.js',
+  'tanrelo_web.js',
+  'tanrelo_web.wasm',
+  'manifest.webmanifest',
+  'fonts/TanreloPGothic.woff2',
+  'fonts/TanreloMincho.woff2',
+  'fonts/TanreloPMincho.woff2',
+  'icons/icon-192.png',
+  'icons/icon-512.png',
+  'icons/icon-maskable-512.png',
+  'icons/favicon.png',
+];
+
+// The page itself, answered to a navigation the cache does not hold when the
+// network is down.
+const OFFLINE_PAGE = 'index.html';
+
+// A response fit to store: a redirected one would be refused as the answer to
+// a navigation, so its body and headers go into a fresh response.
+async function storable(response) {
+  if (!response.redirected) return response;
+  return new Response(await response.blob(), {
+    status: response.status,
+    statusText: response.statusText,
+    headers: response.headers,
+  });
+}
+
+async function precache() {
+  const cache = await caches.open(CACHE_NAME);
+  // Fetched past the HTTP cache, so a new version never stores an old file.
+  // Any file missing fails the install; the worker in place stays.
+  await Promise.all(SHELL.map(async (path) => {
+    const request = new Request(path, { cache: 'reload' });
+    const response = await fetch(request);
+    if (!response.ok) throw new Error(`${path}: HTTP ${response.status}`);
+    await cache.put(request, await storable(response));
+  }));
+}
+
+async function dropOldCaches() {
+  const names = await caches.keys();
+  // Only this worker's own caches: other pages of the same origin keep theirs.
+  await Promise.all(names
+    .filter((name) => name.startsWith(CACHE_PREFIX) && name !== CACHE_NAME)
+    .map((name) => caches.delete(name)));
+  await self.clients.claim();
+}
+
+async function respond(request) {
+  const cache = await caches.open(CACHE_NAME);
+  // The shell's files are the same whatever the request's headers say.
+  const cached = await cache.match(request, { ignoreVary: true });
+  if (cached) return cached;
+  try {
+    return await fetch(request);
+  } catch (error) {
+    if (request.mode === 'navigate') {
+      const page = await cache.match(OFFLINE_PAGE, { ignoreVary: true });
+      if (page) return page;
+    }
+    throw error;
+  }
+}
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(precache());
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(dropOldCaches());
+});
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET') return;
+  if (new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith(respond(request));
+});

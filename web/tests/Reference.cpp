@@ -1,0 +1,210 @@
+// web_reference: the drawing area's picture as the web page must show it,
+// made natively from the same exercise model and picture layer.
+//
+//   web_reference OUT.rgb ACTION...
+//
+// It starts as the page starts (the exercise initialised at the zoom scroll
+// bar's position 51, a white 660 x 660 picture, the first repaint), runs the
+// actions in order and writes the picture as raw RGB, row by row, three bytes
+// a pixel, to OUT.rgb ("-" for standard output). The browser tests compare
+// the page's canvas with it byte for byte.
+//
+// Actions:
+//   Btn00..Btn09 BtnMinus BtnKesu      the keypad's keys
+//   BtnKyoriWa BtnKyoriSa              the sum and difference keys
+//   BtnKettei                          confirm (draws when it fixes the conditions)
+//   BtnDot BtnRoot BtnPlus             keys with no handler: nothing
+//   SbnX1Zahyo .. SbnF2Zahyo           a click on a selector
+//   BtnSai                             retry: initialised at the current position
+//   click:X,Y                          a press on the drawing area at pixel (X, Y)
+//   scroll:P                           the zoom scroll bar moved to P (0..100)
+//   paint                              a repaint
+//
+// A wrong action ends the tool with status 2 and a message, before anything
+// is written.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exercise/Keypad.h"
+#include "picture/PlaneDrawing.h"
+
+namespace {
+
+using namespace tanrelo;
+
+constexpr std::int32_t kAreaSize = 660;
+constexpr std::int32_t kStartPosition = 51;
+
+// The page writes the strip's texts itself; the picture does not depend on them.
+class SilentStrip final : public TTextStrip {
+ public:
+  void SetFontColor(TColor) override {}
+  void TextRect(const TTextBox&, std::int32_t, std::int32_t, const std::string&) override {}
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "web_reference: %s\n", message.c_str());
+  std::exit(2);
+}
+
+// A whole decimal number in [low, high], or nothing.
+bool ParseInt(std::string_view text, std::int32_t low, std::int32_t high, std::int32_t& out) {
+  if (text.empty() || text.size() > 9) return false;
+  std::size_t i = 0;
+  bool negative = false;
+  if (text[0] == '-') {
+    negative = true;
+    i = 1;
+    if (text.size() == 1) return false;
+  }
+  std::int32_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (negative) value = -value;
+  if (value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
+struct Session {
+  Exercise exercise;
+  TPicture picture{kAreaSize, kAreaSize, clWhite};
+  SilentStrip strip;
+  TPlaneDrawing drawing{exercise, picture, strip};
+  std::int32_t position = kStartPosition;
+
+  Session() {
+    exercise.Syokika(position);
+    drawing.PaintBox1Paint();
+  }
+
+  // Runs one action; false if it names none.
+  bool Run(std::string_view action) {
+    using Handler = void (Exercise::*)();
+    struct Key {
+      std::string_view name;
+      Handler handler;
+    };
+    static constexpr Key kKeys[] = {
+        {"Btn00", &Exercise::Btn00Click}, {"Btn01", &Exercise::Btn01Click},
+        {"Btn02", &Exercise::Btn02Click}, {"Btn03", &Exercise::Btn03Click},
+        {"Btn04", &Exercise::Btn04Click}, {"Btn05", &Exercise::Btn05Click},
+        {"Btn06", &Exercise::Btn06Click}, {"Btn07", &Exercise::Btn07Click},
+        {"Btn08", &Exercise::Btn08Click}, {"Btn09", &Exercise::Btn09Click},
+        {"BtnMinus", &Exercise::BtnMinusClick}, {"BtnKesu", &Exercise::BtnKesuClick},
+    };
+    struct Selector {
+      std::string_view name;
+      Sbn button;
+    };
+    static constexpr Selector kSelectors[] = {
+        {"SbnX1Zahyo", Sbn::X1Zahyo}, {"SbnY1Zahyo", Sbn::Y1Zahyo}, {"SbnX2Zahyo", Sbn::X2Zahyo},
+        {"SbnY2Zahyo", Sbn::Y2Zahyo}, {"SbnKyori", Sbn::Kyori},     {"SbnF1Zahyo", Sbn::F1Zahyo},
+        {"SbnF2Zahyo", Sbn::F2Zahyo},
+    };
+
+    for (const Key& k : kKeys) {
+      if (action == k.name) {
+        (exercise.*k.handler)();
+        return true;
+      }
+    }
+    for (const Selector& s : kSelectors) {
+      if (action == s.name) {
+        exercise.Click(s.button);
+        return true;
+      }
+    }
+    if (action == "BtnKyoriWa") {
+      exercise.BtnKyoriWaClick(kWaCaption);
+      return true;
+    }
+    if (action == "BtnKyoriSa") {
+      exercise.BtnKyoriSaClick(kSaCaption);
+      return true;
+    }
+    if (action == "BtnKettei") {
+      drawing.BtnKetteiClick();
+      return true;
+    }
+    if (action == "BtnDot" || action == "BtnRoot" || action == "BtnPlus") return true;
+    if (action == "BtnSai") {
+      exercise.Syokika(position);
+      return true;
+    }
+    if (action == "paint") {
+      drawing.PaintBox1Paint();
+      return true;
+    }
+    constexpr std::string_view kClick = "click:";
+    if (action.starts_with(kClick)) {
+      const std::string_view xy = action.substr(kClick.size());
+      const std::size_t comma = xy.find(',');
+      std::int32_t x = 0;
+      std::int32_t y = 0;
+      if (comma == std::string_view::npos || !ParseInt(xy.substr(0, comma), 0, kAreaSize - 1, x) ||
+          !ParseInt(xy.substr(comma + 1), 0, kAreaSize - 1, y)) {
+        return false;
+      }
+      drawing.PaintBox1MouseDown(x, y);
+      return true;
+    }
+    constexpr std::string_view kScroll = "scroll:";
+    if (action.starts_with(kScroll)) {
+      std::int32_t p = 0;
+      if (!ParseInt(action.substr(kScroll.size()), 0, 100, p)) return false;
+      position = p;
+      drawing.ScrollBar1Scroll(p);
+      return true;
+    }
+    return false;
+  }
+
+  std::vector<unsigned char> Rgb() const {
+    std::vector<unsigned char> rgb;
+    rgb.reserve(static_cast<std::size_t>(kAreaSize) * kAreaSize * 3);
+    for (std::int32_t y = 0; y < kAreaSize; ++y) {
+      for (std::int32_t x = 0; x < kAreaSize; ++x) {
+        const TColor c = picture.Pixel(x, y);
+        rgb.push_back(c.R);
+        rgb.push_back(c.G);
+        rgb.push_back(c.B);
+      }
+    }
+    return rgb;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: web_reference OUT.rgb [ACTION...]\n");
+    return 2;
+  }
+  const std::string out = argv[1];
+  // A wrong action stops the tool with nothing written, so that a typing
+  // error in a test's table reads as such and not as a picture that differs.
+  Session session;
+  for (int i = 2; i < argc; ++i) {
+    if (!session.Run(argv[i])) Fail("unknown or malformed action '" + std::string(argv[i]) + "'");
+  }
+  const std::vector<unsigned char> rgb = session.Rgb();
+
+  const bool toStdout = out == "-";
+  std::FILE* f = toStdout ? stdout : std::fopen(out.c_str(), "wb");
+  if (f == nullptr) Fail("cannot write " + out + ": " + std::strerror(errno));
+  const bool written = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
+  const bool closed = toStdout ? std::fflush(f) == 0 : std::fclose(f) == 0;
+  if (!written || !closed) Fail("cannot write " + out);
+  return 0;
+}

@@ -1,0 +1,201 @@
+// The page as it starts, the condition entry (selectors, keys, confirm with
+// a field missing) and the quit key, in one browser.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import {
+  AREA, LABELS, START_POSITION, WAIT_MS, designControls, expectEntry, expectNoProblems, expectPicture, launchBrowser,
+  newPage, openTanrelo, press, pressAll, ready, servedUrl, settle, view,
+} from './harness.mjs';
+
+let browser;
+let served;
+
+before(async () => {
+  served = await servedUrl();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await served?.stop();
+});
+
+const EMPTY_LABELS = ['', '', '', '', ''];
+
+// The whole start state: X1 selected, labels and strip empty, the zoom at
+// 51, the empty grid, nothing ended.
+async function expectStartState(page, what) {
+  expectEntry(await view(page), { selected: 'SbnX1Zahyo', labels: EMPTY_LABELS, strip: ['', ''], position: START_POSITION }, what);
+  await expectPicture(page, [], what);
+  assert.equal(await page.$eval('#Ended', (el) => el.hidden || getComputedStyle(el).display === 'none'), true, `#Ended is hidden (${what})`);
+}
+
+test('start-up: every control of the design, the zoom at 51, X1 selected, empty labels and the empty grid', async () => {
+  const page = await newPage(browser);
+  await openTanrelo(page, served.url);
+  assert.equal(await page.$eval('html', (el) => el.lang), 'ja');
+
+  const controls = designControls();
+  assert.ok(controls.length > 0, 'the design lists no controls');
+  const shown = await page.evaluate((cs) => cs.map((c) => {
+    const el = document.getElementById(c.name);
+    if (!el) return null;
+    return {
+      tag: el.tagName,
+      pressed: el.getAttribute('aria-pressed'),
+      text: el.textContent.trim(),
+      width: el.width,
+      height: el.height,
+      role: el.getAttribute('role'),
+      min: el.getAttribute('aria-valuemin'),
+      max: el.getAttribute('aria-valuemax'),
+      now: el.getAttribute('aria-valuenow'),
+      tabIndex: el.tabIndex,
+      parts: ['left', 'right', 'thumb'].filter((p) => el.querySelector(`#${c.name}-${p}`)),
+    };
+  }), controls);
+  assert.deepEqual(controls.filter((c, i) => !shown[i]).map((c) => c.name), [], 'controls of the design missing on the page');
+
+  controls.forEach((c, i) => {
+    const el = shown[i];
+    switch (c.cls) {
+      case 'tanrelo::PushButton':
+        assert.equal(el.tag, 'BUTTON', c.name);
+        assert.equal(el.pressed, null, `${c.name} is no toggle`);
+        assert.equal(el.text, c.text.trim(), `${c.name}'s caption`);
+        break;
+      case 'tanrelo::SpeedButton':
+        assert.equal(el.tag, 'BUTTON', c.name);
+        assert.ok(['true', 'false'].includes(el.pressed), `${c.name} has aria-pressed`);
+        assert.equal(el.text, c.text.trim(), `${c.name}'s caption`);
+        break;
+      case 'tanrelo::PaintBox':
+        assert.deepEqual([el.tag, el.width, el.height], ['CANVAS', AREA, AREA], c.name);
+        break;
+      case 'tanrelo::ScrollBar':
+        assert.deepEqual([el.role, el.min, el.max, el.now], ['scrollbar', '0', '100', String(START_POSITION)], c.name);
+        assert.ok(el.tabIndex >= 0, `${c.name} takes the focus`);
+        assert.deepEqual(el.parts, ['left', 'right', 'thumb'], `${c.name}'s arrows and thumb`);
+        break;
+      case 'QLabel':
+        // Captions as designed; the entry labels start empty.
+        if (!LABELS.includes(c.name)) assert.equal(el.text, c.text.trim(), `${c.name}'s text`);
+        break;
+      default:
+        break;
+    }
+  });
+
+  await expectStartState(page, 'the start');
+  expectNoProblems(page);
+  await page.close();
+});
+
+test('the entry follows the selectors and the keys', async () => {
+  const page = await newPage(browser);
+  await openTanrelo(page, served.url);
+  // Each step from the state the one before left; a selector that is down
+  // goes up when clicked again, and the point buttons select their X field.
+  const steps = [
+    { keys: ['SbnY1Zahyo'], selected: 'SbnY1Zahyo', labels: EMPTY_LABELS },
+    { keys: ['SbnY1Zahyo'], selected: null, labels: EMPTY_LABELS },
+    { keys: ['SbnF2Zahyo'], selected: 'SbnX2Zahyo', labels: EMPTY_LABELS },
+    { keys: ['BtnMinus'], selected: 'SbnX2Zahyo', labels: ['', '', ' －', '', ''] },
+    { keys: ['Btn07'], selected: 'SbnX2Zahyo', labels: ['', '', ' －７', '', ''] },
+    { keys: ['SbnKyori', 'Btn05'], selected: 'SbnKyori', labels: ['', '', ' －７', '', ''] },  // no kind yet: no digit
+    { keys: ['BtnKyoriSa', 'Btn00', 'Btn04', 'Btn02'], selected: 'SbnKyori', labels: ['', '', ' －７', '', ' 差＝４２'] },
+    { keys: ['SbnF1Zahyo', 'Btn00'], selected: 'SbnX1Zahyo', labels: [' ０', '', ' －７', '', ' 差＝４２'] },
+    { keys: ['BtnKesu'], selected: 'SbnX1Zahyo', labels: ['', '', ' －７', '', ' 差＝４２'] },
+    { keys: ['BtnDot', 'BtnRoot', 'BtnPlus'], selected: 'SbnX1Zahyo', labels: ['', '', ' －７', '', ' 差＝４２'] },  // no handlers
+  ];
+  for (const step of steps) {
+    await pressAll(page, step.keys);
+    await settle(page);
+    expectEntry(await view(page), step, step.keys.join(' '));
+  }
+  await expectPicture(page, [], 'after the entry alone');
+  expectNoProblems(page);
+  await page.close();
+});
+
+test('confirm with a condition missing selects the first one missing and draws nothing', async () => {
+  const page = await newPage(browser);
+  await openTanrelo(page, served.url);
+  const F1 = ['Btn04', 'SbnY1Zahyo', 'Btn01'];
+  const F2 = ['SbnX2Zahyo', 'BtnMinus', 'Btn05', 'SbnY2Zahyo', 'Btn02'];
+  const cases = [
+    { name: 'nothing typed', keys: [], selected: 'SbnX1Zahyo', labels: EMPTY_LABELS },
+    { name: 'F1 x only', keys: ['Btn04'], selected: 'SbnY1Zahyo', labels: [' ４', '', '', '', ''] },
+    { name: 'F1 only', keys: F1, selected: 'SbnX2Zahyo', labels: [' ４', ' １', '', '', ''] },
+    { name: 'a minus alone', keys: [...F1, 'SbnX2Zahyo', 'BtnMinus'], selected: 'SbnX2Zahyo', labels: [' ４', ' １', ' －', '', ''] },
+    { name: 'F1 and F2', keys: [...F1, ...F2], selected: 'SbnKyori', labels: [' ４', ' １', ' －５', ' ２', ''] },
+    { name: 'the kind without a digit', keys: [...F1, ...F2, 'SbnKyori', 'BtnKyoriWa'], selected: 'SbnKyori', labels: [' ４', ' １', ' －５', ' ２', ' 和＝'] },
+    { name: 'F1 x cancelled', keys: [...F1, ...F2, 'SbnX1Zahyo', 'BtnKesu'], selected: 'SbnX1Zahyo', labels: ['', ' １', ' －５', ' ２', ''] },
+  ];
+  for (const c of cases) {
+    await page.reload({ waitUntil: 'load', timeout: WAIT_MS });
+    await ready(page);
+    await pressAll(page, c.keys);
+    await press(page, 'BtnKettei');
+    await settle(page);
+    expectEntry(await view(page), { selected: c.selected, labels: c.labels, strip: ['', ''] }, c.name);
+    await expectPicture(page, [], c.name);
+  }
+  expectNoProblems(page);
+  await page.close();
+});
+
+test('終わる in a tab shows that the exercise ended, and #Restart gives a fresh start', async () => {
+  const page = await newPage(browser);
+  await openTanrelo(page, served.url);
+  // Something to forget: conditions, a hit, another zoom.
+  await pressAll(page, ['BtnMinus', 'Btn03', 'SbnY1Zahyo', 'Btn00', 'SbnX2Zahyo', 'Btn03', 'SbnY2Zahyo', 'Btn00',
+    'SbnKyori', 'BtnKyoriWa', 'Btn01', 'Btn00', 'BtnKettei']);
+  const area = await page.$('#PaintBox1');
+  await area.click();
+  await page.focus('#ScrollBar1');
+  await page.keyboard.press('End');
+  await settle(page);
+
+  await press(page, 'BtnSyuryo');
+  await page.waitForFunction(() => {
+    const el = document.getElementById('Ended');
+    return !el.hidden && getComputedStyle(el).display !== 'none' && el.getBoundingClientRect().width > 0;
+  }, { timeout: WAIT_MS });
+  assert.equal(await page.$eval('#Restart', (el) => el.tagName), 'BUTTON');
+  assert.ok(await page.$eval('#Restart', (el) => el.getBoundingClientRect().width > 0), '#Restart is shown');
+
+  // The restart may build the page afresh or reset it in place.
+  await page.click('#Restart');
+  await page.waitForFunction(
+    () => document.getElementById('Ended')?.hidden === true && window.tanreloReady instanceof Promise,
+    { timeout: WAIT_MS });
+  await ready(page);
+  await settle(page);
+  await expectStartState(page, 'after restart');
+  expectNoProblems(page);
+  await page.close();
+});
+
+test('終わる in an installed app window closes the window', async () => {
+  const page = await newPage(browser);
+  // A headless tab cannot be an installed app's window, and the protocol
+  // emulates no display mode: the page is told so through matchMedia, and
+  // window.close is counted instead of run.
+  await page.evaluateOnNewDocument(() => {
+    const matchMedia = window.matchMedia.bind(window);
+    window.matchMedia = (query) => {
+      if (!/display-mode\s*:\s*standalone/.test(query)) return matchMedia(query);
+      const list = new EventTarget();
+      return Object.assign(list, { matches: true, media: query, onchange: null, addListener() {}, removeListener() {} });
+    };
+    window.closeCalls = 0;
+    window.close = () => { window.closeCalls += 1; };
+  });
+  await openTanrelo(page, served.url);
+  await press(page, 'BtnSyuryo');
+  await page.waitForFunction(() => window.closeCalls > 0, { timeout: WAIT_MS });
+  expectNoProblems(page);
+  await page.close();
+});

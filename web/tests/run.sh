@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The web page's browser tests: bash web/tests/run.sh BUILD_WEB_DIR REFERENCE_TOOL [NODE_TEST_ARGS...]
+#
+# BUILD_WEB_DIR is the built page (build/web), REFERENCE_TOOL the native
+# web_reference. puppeteer-core is installed from the lock file beside this
+# script into BUILD_WEB_DIR/../web-tests (TANRELO_WEB_TESTS_DIR overrides),
+# again only when the lock file changed; it drives Debian's Chromium
+# (CHROMIUM overrides /usr/bin/chromium), headless, so no display is needed.
+# The page is served by web/serve.py on a free port of 127.0.0.1 while node's
+# test runner runs the test files. Pictures that differ from the reference
+# are kept in the web-tests folder's artifacts/. Further arguments go to
+# node --test (--test-name-pattern=zoom, say).
+set -euo pipefail
+
+if [ "$#" -lt 2 ]; then
+  echo "usage: bash web/tests/run.sh BUILD_WEB_DIR REFERENCE_TOOL [NODE_TEST_ARGS...]" >&2
+  exit 2
+fi
+here="$(cd "$(dirname "$0")" && pwd)"
+web_dir="$(cd "$1" && pwd)"
+reference="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+shift 2
+
+if [ ! -f "$web_dir/index.html" ]; then
+  echo "run.sh: $web_dir has no index.html: build the page first (cmake --build build --target web)" >&2
+  exit 2
+fi
+if [ ! -x "$reference" ]; then
+  echo "run.sh: $reference is not an executable: build it first (cmake --build build --target web_reference)" >&2
+  exit 2
+fi
+chromium="${CHROMIUM:-/usr/bin/chromium}"
+if [ ! -x "$chromium" ]; then
+  echo "run.sh: no browser at $chromium: install Debian's chromium (scripts/setup.sh does)" >&2
+  exit 2
+fi
+for tool in node npm python3; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "run.sh: $tool is missing (scripts/setup.sh installs what the tests need)" >&2
+    exit 2
+  fi
+done
+
+# puppeteer-core, exactly as locked, outside the source tree. It downloads no
+# browser; the variable below only makes sure of it.
+work="${TANRELO_WEB_TESTS_DIR:-$(dirname "$web_dir")/web-tests}"
+mkdir -p "$work"
+if ! cmp -s "$here/package-lock.json" "$work/installed-lock.json" || [ ! -d "$work/node_modules/puppeteer-core" ]; then
+  echo "run.sh: installing the test packages from the lock file into $work"
+  cp "$here/package.json" "$here/package-lock.json" "$work/"
+  rm -f "$work/installed-lock.json"
+  (cd "$work" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+  cp "$here/package-lock.json" "$work/installed-lock.json"
+fi
+
+# The server, on a free port; it prints the port as its first line.
+exec {server_out}< <(exec python3 "$here/../serve.py" "$web_dir" 0)
+server=$!
+stop_server() {
+  kill "$server" 2> /dev/null || true
+  wait "$server" 2> /dev/null || true
+}
+trap stop_server EXIT
+if ! read -r -t 30 -u "$server_out" port || ! [[ "$port" =~ ^[0-9]+$ ]]; then
+  echo "run.sh: the server did not start" >&2
+  exit 1
+fi
+
+mkdir -p "$work/artifacts"
+status=0
+TANRELO_WEB_URL="http://127.0.0.1:$port/" \
+TANRELO_WEB_DIR="$web_dir" \
+TANRELO_WEB_REFERENCE="$reference" \
+TANRELO_WEB_NODE_MODULES="$work/node_modules" \
+TANRELO_WEB_ARTIFACTS="$work/artifacts" \
+CHROMIUM="$chromium" \
+  node --test --test-timeout=240000 "$@" "$here"/*.test.mjs || status=$?
+exit "$status"
