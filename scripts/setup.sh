@@ -10,7 +10,7 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fonts-dejavu-extra
   libxcb1-dev libxcb-damage0-dev libfontconfig-dev xvfb xauth xdotool x11-utils imagemagick strace time
   lintian desktop-file-utils appstream dpkg-dev file
-  emscripten python3 fonttools python3-brotli chromium
+  emscripten python3 fonttools python3-brotli librsvg2-bin chromium
 )
 
 missing=()

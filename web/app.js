@@ -191,7 +191,7 @@
     bar.addEventListener('pointerdown', (event) => {
       if (event.button !== 0) return;
       event.preventDefault();
-      bar.focus();
+      bar.focus({ preventScroll: true });
       const x = designX(event);
       if (x < ARROW) {
         autoRepeat(() => scrollTo(position - c.singleStep));
@@ -371,7 +371,7 @@
     const ended = document.getElementById('Ended');
     ended.hidden = false;
     document.getElementById('Form').inert = true;
-    document.getElementById('Restart').focus();
+    document.getElementById('Restart').focus({ preventScroll: true });
   }
 
   // ---- fitting the screen ----
@@ -383,8 +383,8 @@
     scale = Math.min(window.innerWidth / w, window.innerHeight / h);
     form.style.transform = `scale(${scale})`;
     const stage = document.getElementById('Stage');
-    stage.style.width = `${Math.floor(w * scale)}px`;
-    stage.style.height = `${Math.floor(h * scale)}px`;
+    stage.style.width = `${Math.ceil(w * scale)}px`;
+    stage.style.height = `${Math.ceil(h * scale)}px`;
   }
 
   // ---- start ----
@@ -399,6 +399,9 @@
     for (const c of design.surface.children) build(c, form);
     fit();
     window.addEventListener('resize', fit);
+    // The page never scrolls: a focused control at the bottom edge must not
+    // move the form by a fraction of a pixel.
+    window.addEventListener('scroll', () => window.scrollTo(0, 0));
     document.getElementById('Restart').addEventListener('click', () => window.location.reload());
 
     const [module] = await Promise.all([window.TanreloModule(), document.fonts.ready]);
@@ -410,7 +413,7 @@
     // The window's first activation, then its first paint.
     wasm._tw_start(position);
     frame(true);
-    byName.ScrollBar1.element.focus();
+    byName.ScrollBar1.element.focus({ preventScroll: true });
   }
 
   window.tanreloReady = start();

@@ -423,7 +423,8 @@ def main():
         if not os.path.exists(face.source):
             sys.exit(f"make_fonts: {face.source} is missing; install fonts-ipafont-gothic "
                      "and fonts-ipafont-mincho")
-        cmap = TTFont(face.source, lazy=True).getBestCmap()
+        with TTFont(face.source, lazy=True) as original:
+            cmap = original.getBestCmap()
         lacking = [c for c in chars if ord(c) not in cmap]
         if lacking:
             sys.exit(f"make_fonts: {os.path.basename(face.source)} has no glyph for "

@@ -139,6 +139,29 @@ export async function newPage(browser, viewport) {
   return page;
 }
 
+// Records the requests of every service worker and shared worker started
+// from now on, each as 'worker URL', from their first instruction on (they
+// wait for the recorder before they run). The page's own requests are
+// page.on('request')'s.
+export async function recordWorkerRequests(browser) {
+  const requests = [];
+  const cdp = await browser.target().createCDPSession();
+  cdp.on('Target.attachedToTarget', async ({ sessionId }) => {
+    const worker = cdp.connection().session(sessionId);
+    if (!worker) return;
+    worker.on('Network.requestWillBeSent', (e) => requests.push(`worker ${e.request.url}`));
+    await worker.send('Network.enable').catch(() => {});
+    await worker.send('Runtime.runIfWaitingForDebugger').catch(() => {});
+  });
+  await cdp.send('Target.setAutoAttach', {
+    autoAttach: true,
+    waitForDebuggerOnStart: true,
+    flatten: true,
+    filter: [{ type: 'service_worker', exclude: false }, { type: 'shared_worker', exclude: false }, { exclude: true }],
+  });
+  return requests;
+}
+
 // Opens the page and waits until it has drawn its first frame.
 export async function openTanrelo(page, url) {
   await page.goto(url, { waitUntil: 'load', timeout: WAIT_MS });

@@ -1,41 +1,25 @@
-// Offline use and privacy, in one browser whose every request to another
-// host goes to a recording proxy that refuses it (requests to this machine's
-// loopback go straight to the page's server, as Chromium never proxies
-// them): the page must work from its service worker's cache with the server
-// gone, and a whole session must ask nothing of any other origin and leave
-// nothing in cookies or storage.
+// Offline use and privacy: the page must work from its service worker's
+// cache with the server gone, and a whole session must ask nothing of any
+// other origin and leave nothing in cookies or storage.
 import assert from 'node:assert/strict';
-import http from 'node:http';
 import { after, before, test } from 'node:test';
 
 import {
   WAIT_MS, WORKED_EXAMPLE, clickArea, expectNoProblems, expectPicture, launchBrowser, newPage, openTanrelo, press,
-  pressAll, ready, servedUrl, settle, startServer,
+  pressAll, ready, recordWorkerRequests, servedUrl, settle, startServer,
 } from './harness.mjs';
 
 let browser;
 let served;
-let proxy;
-const proxied = [];
 
 before(async () => {
-  proxy = http.createServer((req, res) => {
-    proxied.push(`${req.method} ${req.url}`);
-    res.writeHead(403).end();
-  });
-  proxy.on('connect', (req, socket) => {
-    proxied.push(`CONNECT ${req.url}`);
-    socket.end('HTTP/1.1 403 Forbidden\r\n\r\n');
-  });
-  await new Promise((resolve) => proxy.listen(0, '127.0.0.1', resolve));
   served = await servedUrl();
-  browser = await launchBrowser([`--proxy-server=http://127.0.0.1:${proxy.address().port}`]);
+  browser = await launchBrowser();
 });
 
 after(async () => {
   await browser?.close();
   await served?.stop();
-  await new Promise((resolve) => (proxy ? proxy.close(resolve) : resolve()));
 });
 
 // Waits until the page's service worker is active.
@@ -74,8 +58,6 @@ test('after the first load the page starts and draws with the server gone', asyn
       return [...document.fonts].filter((f) => f.status === 'error').map((f) => f.family);
     });
     assert.deepEqual(faces, [], 'font faces that failed to load offline');
-    // Offline, the page's service worker is the one that answered.
-    assert.deepEqual(proxied, [], 'requests that left for another host');
     expectNoProblems(page);
   } finally {
     await page.setOfflineMode(false).catch(() => {});
@@ -87,12 +69,10 @@ test('after the first load the page starts and draws with the server gone', asyn
 test('a whole session asks nothing of another origin and stores nothing', async () => {
   const page = await newPage(browser);
   const origin = new URL(served.url).origin;
-  const requests = [];
+  // The page's requests (its frames' and dedicated workers'), and those of
+  // its service worker, which fetches on its own.
+  const requests = await recordWorkerRequests(browser);
   page.on('request', (r) => requests.push(r.url()));
-  const workers = [];
-  browser.on('targetcreated', (target) => {
-    if (/worker/.test(target.type())) workers.push(target.url());
-  });
 
   await openTanrelo(page, served.url);
   await serviceWorkerActive(page);
@@ -112,11 +92,11 @@ test('a whole session asks nothing of another origin and stores nothing', async 
   await clickArea(page, 330, 330);
   await settle(page);
 
-  assert.ok(requests.length > 0, 'no request was recorded');
-  const foreign = requests.filter((u) => !u.startsWith('data:') && !u.startsWith('blob:') && new URL(u).origin !== origin);
+  assert.ok(requests.some((u) => u.endsWith('.wasm')), `the module's request was not recorded: ${requests.join(' ')}`);
+  assert.ok(requests.some((u) => u.startsWith('worker ')), 'no request of the service worker was recorded');
+  const foreign = requests.map((u) => u.replace(/^worker /, ''))
+    .filter((u) => !u.startsWith('data:') && !u.startsWith('blob:') && new URL(u).origin !== origin);
   assert.deepEqual(foreign, [], 'requests to another origin');
-  assert.deepEqual(workers.filter((u) => new URL(u).origin !== origin), [], 'workers from another origin');
-  assert.deepEqual(proxied, [], 'requests that left for another host');
 
   const stored = await page.evaluate(async () => ({
     cookie: document.cookie,

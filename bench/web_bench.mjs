@@ -1,0 +1,83 @@
+// Figures of the web edition in headless Chromium (not a test: nothing here
+// passes or fails): every byte a cold load fetches, the time from the start
+// of navigation to the first complete frame, and a click's time to its frame.
+// With --screenshot FILE it also writes the page with the worked example
+// found point by point, for the README.
+//
+//   TANRELO_WEB_DIR=build/www TANRELO_WEB_NODE_MODULES=build/web-tests/node_modules \
+//     node bench/web_bench.mjs [--runs N] [--screenshot FILE]
+import {
+  WORKED_EXAMPLE, clickArea, launchBrowser, newPage, pressAll, ready, startServer,
+} from '../web/tests/harness.mjs';
+
+const argv = process.argv.slice(2);
+const runs = Number(argv[argv.indexOf('--runs') + 1] || 15) || 15;
+const shot = argv.includes('--screenshot') ? argv[argv.indexOf('--screenshot') + 1] : null;
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const server = await startServer();
+const browser = await launchBrowser();
+try {
+  const loads = [];
+  const bytes = [];
+  for (let i = 0; i < runs; ++i) {
+    // A fresh context each time: no cache, no service worker.
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({ width: 1017, height: 713 });
+    const client = await page.createCDPSession();
+    await client.send('Network.enable');
+    await client.send('Network.setCacheDisabled', { cacheDisabled: true });
+    let total = 0;
+    client.on('Network.loadingFinished', (e) => { total += e.encodedDataLength; });
+    await page.goto(server.url, { waitUntil: 'load' });
+    const ms = await page.evaluate(async () => {
+      await window.tanreloReady;
+      await new Promise((r) => requestAnimationFrame(() => r()));
+      return performance.now();
+    });
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    loads.push(ms);
+    bytes.push(total);
+    await context.close();
+  }
+
+  const page = await newPage(browser, { width: 1017, height: 713 });
+  await page.goto(server.url);
+  await ready(page);
+  await pressAll(page, WORKED_EXAMPLE);
+  const clicks = await page.evaluate(async (n) => {
+    const area = document.getElementById('PaintBox1');
+    const r = area.getBoundingClientRect();
+    const times = [];
+    for (let i = 0; i < n; ++i) {
+      const x = 60 + (i * 37) % 540;
+      const y = 60 + (i * 53) % 540;
+      const t0 = performance.now();
+      area.dispatchEvent(new PointerEvent('pointerdown', {
+        bubbles: true, clientX: r.left + x + 0.5, clientY: r.top + y + 0.5, button: 0,
+      }));
+      const t1 = performance.now();
+      await new Promise((resolve) => requestAnimationFrame(() => resolve()));
+      times.push([t1 - t0, performance.now() - t0]);
+    }
+    return times;
+  }, 200);
+  console.log(`page weight, cold load: ${median(bytes)} bytes (${(median(bytes) / 1024).toFixed(0)} KiB)`);
+  console.log(`navigation start to the first complete frame: median ${median(loads).toFixed(0)} ms over ${runs} cold loads`
+              + ` (range ${Math.min(...loads).toFixed(0)}–${Math.max(...loads).toFixed(0)} ms)`);
+  console.log(`click to its frame drawn (handler, picture and strip): median ${median(clicks.map((c) => c[0])).toFixed(2)} ms;`
+              + ` to the next animation frame: median ${median(clicks.map((c) => c[1])).toFixed(2)} ms`);
+
+  if (shot) {
+    // The ellipse of the worked example, found point by point.
+    for (const [x, y] of [[495, 330], [165, 330], [330, 462], [330, 210], [330, 198]]) {
+      await clickArea(page, x, y);
+    }
+    await page.screenshot({ path: shot });
+    console.log(`screenshot: ${shot}`);
+  }
+} finally {
+  await browser.close();
+  await server.stop();
+}

@@ -1,0 +1,306 @@
+"""Checks of the web page's assets: the subset fonts, the icons, the manifest
+and how they agree with the service worker's list.
+
+Run with Debian's Python (it has fontTools): /usr/bin/python3 -m unittest
+"""
+
+import json
+import os
+import re
+import html
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+from fontTools.ttLib import TTFont
+
+ROOT = os.environ.get("TANRELO_ROOT", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+WEB = os.path.join(ROOT, "web")
+UI = os.path.join(ROOT, "window", "Quorvelsrc.ui")
+
+ORIGINALS = {
+    "TanreloPGothic.woff2": "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
+    "TanreloMincho.woff2": "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf",
+    "TanreloPMincho.woff2": "/usr/share/fonts/opentype/ipafont-mincho/ipamp.ttf",
+}
+
+# Texts as the program and the page show them.
+SHOWN_TEXTS = (
+    "点Ｐ (0.00 , 4.00)", "点Ｐ (-3.25 , -0.50)",
+    "距離の和＝10.00 誤差＝0.00", "距離の差＝5.99 誤差＝0.01",
+    "和＝", "差＝", "－", "０１２３４５６７８９",
+    "終了しました", "もう一度始める",
+    "The quick brown fox jumps over the lazy dog. 0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
+)
+
+
+def run(script, *args):
+    return subprocess.run([sys.executable, os.path.join(WEB, script), *args],
+                          capture_output=True, text=True)
+
+
+def files_in(folder):
+    out = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            out[name] = f.read()
+    return out
+
+
+def ui_texts(path):
+    # Read with a regular expression, apart from the script's XML parser.
+    with open(path, encoding="utf-8") as f:
+        return [html.unescape(s) for s in re.findall(r"<string>(.*?)</string>", f.read())]
+
+
+def png_chunks(data):
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, chunks = 8, []
+    while pos < len(data):
+        (n,) = struct.unpack(">I", data[pos:pos + 4])
+        chunks.append((data[pos + 4:pos + 8].decode("ascii"), data[pos + 8:pos + 8 + n]))
+        pos += 12 + n
+    return chunks
+
+
+def png_pixels(data):
+    """(width, height, rows of RGBA tuples) of an 8-bit RGB or RGBA PNG."""
+    chunks = png_chunks(data)
+    width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", chunks[0][1])
+    assert depth == 8 and colour in (2, 6) and interlace == 0
+    bpp = 3 if colour == 2 else 4
+    raw = zlib.decompress(b"".join(body for kind, body in chunks if kind == "IDAT"))
+    stride = width * bpp
+    rows, prev, pos = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[pos], bytearray(raw[pos + 1:pos + 1 + stride])
+        pos += 1 + stride
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * bpp:x * bpp + bpp]) + ((255,) if bpp == 3 else ())
+                     for x in range(width)])
+        prev = line
+    return width, height, rows
+
+
+class Fonts(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp()
+        cls.runs = []
+        for i in range(2):
+            out = os.path.join(cls.tmp, f"run{i}")
+            r = run("make_fonts.py", "--ui", UI, "--out", out)
+            assert r.returncode == 0, r.stderr
+            cls.runs.append(out)
+        cls.out = cls.runs[0]
+        cls.fonts = {name: TTFont(os.path.join(cls.out, name)) for name in ORIGINALS}
+
+    @classmethod
+    def tearDownClass(cls):
+        for font in cls.fonts.values():
+            font.close()
+        shutil.rmtree(cls.tmp)
+
+    def test_two_runs_give_the_same_bytes(self):
+        a, b = (files_in(d) for d in self.runs)
+        self.assertEqual(sorted(a), ["FONTS.txt", "LICENSE-IPA.txt", *sorted(ORIGINALS)])
+        self.assertEqual(a, b)
+
+    def test_every_shown_character_has_a_glyph(self):
+        chars = {c for t in (*ui_texts(UI), *SHOWN_TEXTS) for c in t}
+        for name, font in self.fonts.items():
+            with self.subTest(font=name):
+                self.assertEqual(font.flavor, "woff2")
+                cmap = font.getBestCmap()
+                self.assertEqual([f"U+{ord(c):04X}" for c in sorted(chars) if ord(c) not in cmap], [])
+
+    def test_renamed_as_the_licence_requires(self):
+        for name, font in self.fonts.items():
+            with self.subTest(font=name), TTFont(ORIGINALS[name], lazy=True) as original:
+                self.assertNotIn("ipa", name.lower())
+                names = {n.nameID: n.toUnicode() for n in font["name"].names}
+                for name_id in (1, 3, 4, 6, 16, 17, 18, 21, 22):
+                    self.assertNotIn("ipa", names.get(name_id, "").lower(), name_id)
+                # The original names appear nowhere but in the kept notice
+                # and licence reference.
+                for n in original["name"].names:
+                    if n.nameID in (1, 4, 6):
+                        for name_id, text in names.items():
+                            if name_id not in (0, 13, 14):
+                                self.assertNotIn(n.toUnicode(), text)
+                self.assertEqual(names[0], original["name"].getDebugName(0))
+                self.assertEqual(names[13], original["name"].getDebugName(13))
+                self.assertEqual(names[6], name[:-len(".woff2")])
+
+    def test_metrics_and_outlines_as_the_originals(self):
+        for name, font in self.fonts.items():
+            with self.subTest(font=name), TTFont(ORIGINALS[name]) as original:
+                for table, field in (("head", "unitsPerEm"), ("hhea", "ascent"), ("hhea", "descent"),
+                                     ("hhea", "lineGap"), ("OS/2", "sTypoAscender"),
+                                     ("OS/2", "sTypoDescender"), ("OS/2", "sTypoLineGap"),
+                                     ("OS/2", "usWinAscent"), ("OS/2", "usWinDescent"),
+                                     ("OS/2", "fsSelection"), ("OS/2", "xAvgCharWidth")):
+                    self.assertEqual(getattr(font[table], field), getattr(original[table], field),
+                                     f"{table}.{field}")
+                ours, theirs = font.getBestCmap(), original.getBestCmap()
+                for code, glyph in ours.items():
+                    self.assertEqual(font["hmtx"][glyph], original["hmtx"][theirs[code]], f"U+{code:04X}")
+                    a = font["glyf"][glyph].getCoordinates(font["glyf"])
+                    b = original["glyf"][theirs[code]].getCoordinates(original["glyf"])
+                    self.assertEqual((list(a[0]), list(a[1]), [f & 1 for f in a[2]]),
+                                     (list(b[0]), list(b[1]), [f & 1 for f in b[2]]), f"U+{code:04X}")
+                # Not stamped with the time of the build.
+                self.assertEqual((font["head"].created, font["head"].modified),
+                                 (original["head"].created, original["head"].modified))
+                # Nothing left that would make a browser substitute glyphs.
+                self.assertFalse({"GSUB", "GPOS", "morx", "kern"} & set(font.keys()))
+
+    def test_the_notes_beside_the_fonts(self):
+        with open(os.path.join(self.out, "LICENSE-IPA.txt"), encoding="utf-8") as f:
+            licence = f.read()
+        for clause in ("IPAフォントライセンスv1.0", "第３条  制限", "IPA Font License Agreement v1.0",
+                       "Article 3 (Restriction)", "(4)No one may use or include the name of the Licensed Program",
+                       "This Agreement shall be construed under the laws of Japan."):
+            self.assertIn(clause, licence)
+        self.assertFalse(licence.startswith((" ", "License:")))
+        with open(os.path.join(self.out, "FONTS.txt"), encoding="utf-8") as f:
+            notes = f.read()
+        for name, original in ORIGINALS.items():
+            self.assertIn(name, notes)
+            self.assertIn(os.path.basename(original), notes)
+        for needed in ("IPA Font License Agreement v1.0", "LICENSE-IPA.txt", "Copyright(c) Information-technology",
+                       "Replacing these fonts with the originals", "WOFF2"):
+            self.assertIn(needed, notes)
+
+    def test_the_form_and_the_page_texts_decide_the_subset(self):
+        with open(UI, encoding="utf-8") as f:
+            ui = f.read()
+        cases = (
+            # what, the form's new caption, whether it builds, what must be said or kept
+            ("a new caption", "薔薇を数える", True, "薔薇"),
+            ("a character no original has", "試す😀", False, "U+1F600"),
+        )
+        for what, caption, builds, token in cases:
+            with self.subTest(what):
+                d = tempfile.mkdtemp(dir=self.tmp)
+                form = os.path.join(d, "form.ui")
+                with open(form, "w", encoding="utf-8") as f:
+                    f.write(ui.replace("<string>再試行</string>", f"<string>{caption}</string>"))
+                out = os.path.join(d, "out")
+                r = run("make_fonts.py", "--ui", form, "--out", out)
+                self.assertEqual(r.returncode == 0, builds, r.stderr)
+                if builds:
+                    for name in ORIGINALS:
+                        with TTFont(os.path.join(out, name)) as font:
+                            cmap = font.getBestCmap()
+                        self.assertTrue(all(ord(c) in cmap for c in token), name)
+                else:
+                    self.assertIn(token, r.stderr)
+                    self.assertFalse(os.path.exists(out) and os.listdir(out))
+
+
+class Icons(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp()
+        cls.runs = []
+        for i in range(2):
+            out = os.path.join(cls.tmp, f"run{i}")
+            r = run("make_icons.py", "--out", out)
+            assert r.returncode == 0, r.stderr
+            cls.runs.append(out)
+        cls.icons = files_in(cls.runs[0])
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp)
+
+    def test_two_runs_give_the_same_bytes(self):
+        self.assertEqual(self.icons, files_in(self.runs[1]))
+
+    def test_sizes_chunks_and_the_favicon(self):
+        with open(os.path.join(ROOT, "data", "org.tanrelo.Tanrelo.png"), "rb") as f:
+            self.assertEqual(self.icons["favicon.png"], f.read())
+        for name, size in (("icon-192.png", 192), ("icon-512.png", 512), ("icon-maskable-512.png", 512)):
+            with self.subTest(icon=name):
+                chunks = png_chunks(self.icons[name])
+                self.assertEqual(struct.unpack(">II", chunks[0][1][:8]), (size, size))
+                self.assertTrue({kind for kind, _ in chunks} <= {"IHDR", "PLTE", "tRNS", "IDAT", "IEND"})
+
+    def test_the_maskable_icon_keeps_its_picture_in_the_safe_zone(self):
+        width, height, rows = png_pixels(self.icons["icon-maskable-512.png"])
+        centre, radius = (width / 2, height / 2), 0.4 * width
+        background = (0xC0, 0xDC, 0xC0, 255)
+        outside = {rows[y][x] for y in range(height) for x in range(width)
+                   if (x + 0.5 - centre[0]) ** 2 + (y + 0.5 - centre[1]) ** 2 > radius ** 2}
+        self.assertEqual(outside, {background})
+        colours = {p for row in rows for p in row}
+        self.assertIn((0xFF, 0x00, 0xFF, 255), colours)  # the ellipse
+        self.assertIn((0x80, 0x00, 0x00, 255), colours)  # the foci
+
+    def test_the_large_icon_is_the_desktop_icon(self):
+        # Averaged down to 32 x 32 it matches the desktop's 32 x 32 icon.
+        w, h, big = png_pixels(self.icons["icon-512.png"])
+        r = subprocess.run(["rsvg-convert", "-w", "32", "-h", "32",
+                            os.path.join(ROOT, "data", "org.tanrelo.Tanrelo.svg")], capture_output=True)
+        _, _, small = png_pixels(r.stdout)
+        def premultiplied(p):
+            return (p[0] * p[3] / 255, p[1] * p[3] / 255, p[2] * p[3] / 255, p[3])
+
+        worst = 0
+        for y in range(32):
+            for x in range(32):
+                block = [premultiplied(big[y * 16 + j][x * 16 + i]) for j in range(16) for i in range(16)]
+                mean = [sum(p[k] for p in block) / 256 for k in range(4)]
+                want = premultiplied(small[y][x])
+                worst = max(worst, *(abs(mean[k] - want[k]) for k in range(4)))
+        self.assertLess(worst, 48)
+
+
+class ManifestAndWorker(unittest.TestCase):
+    def test_manifest(self):
+        with open(os.path.join(WEB, "manifest.webmanifest"), encoding="utf-8") as f:
+            m = json.load(f)
+        self.assertEqual((m["name"], m["short_name"], m["lang"], m["start_url"], m["scope"], m["display"]),
+                         ("Tanrelo", "Tanrelo", "ja", "./", "./", "standalone"))
+        self.assertEqual((m["background_color"].upper(), m["theme_color"].upper()), ("#C0DCC0", "#C0DCC0"))
+        self.assertRegex(m["description"], "楕円.*双曲線|双曲線.*楕円")
+        purposes = {(i["sizes"], i.get("purpose", "any")) for i in m["icons"]}
+        self.assertTrue({("192x192", "any"), ("512x512", "any"), ("512x512", "maskable")} <= purposes)
+        for icon in m["icons"]:
+            self.assertFalse(re.match(r"^[a-z]+:|^/", icon["src"]), icon["src"])  # relative, same origin
+
+    def test_every_built_asset_is_precached_and_every_precached_asset_is_built(self):
+        with open(os.path.join(WEB, "sw.js"), encoding="utf-8") as f:
+            sw = f.read()
+        shell = set(re.findall(r"'((?:fonts|icons)/[^']+)'", sw))
+        with open(os.path.join(WEB, "manifest.webmanifest"), encoding="utf-8") as f:
+            manifest_icons = {i["src"] for i in json.load(f)["icons"]}
+        with tempfile.TemporaryDirectory() as d:
+            self.assertEqual(run("make_icons.py", "--out", os.path.join(d, "icons")).returncode, 0)
+            self.assertEqual(run("make_fonts.py", "--ui", UI, "--out", os.path.join(d, "fonts")).returncode, 0)
+            built = {f"{sub}/{n}" for sub in ("fonts", "icons") for n in os.listdir(os.path.join(d, sub))
+                     if not n.endswith(".txt")}
+        self.assertEqual(shell, built)
+        self.assertTrue(manifest_icons <= shell)
+
+
+if __name__ == "__main__":
+    unittest.main()
