@@ -70,8 +70,13 @@ try {
               + ` to the next animation frame: median ${median(clicks.map((c) => c[1])).toFixed(2)} ms`);
 
   if (shot) {
-    // The ellipse of the worked example, found point by point.
-    for (const [x, y] of [[495, 330], [165, 330], [330, 462], [330, 210], [330, 198]]) {
+    // The ellipse of the worked example, found point by point, on a fresh page.
+    await page.goto(server.url);
+    await ready(page);
+    await pressAll(page, WORKED_EXAMPLE);
+    const hits = [[495, 330], [165, 330], [330, 462], [429, 462], [231, 462], [429, 198], [231, 198], [330, 210],
+      [330, 198]];
+    for (const [x, y] of hits) {
       await clickArea(page, x, y);
     }
     await page.screenshot({ path: shot });

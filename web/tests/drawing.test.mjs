@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-  START_POSITION, WORKED_EXAMPLE, WORKED_LABELS, clickArea, expectEntry, expectNoProblems, expectPicture, launchBrowser, newPage, openTanrelo, position, press, pressAll, scrollParts, servedUrl, settle, view,
-  withFrame,
+  START_POSITION, WORKED_EXAMPLE, WORKED_LABELS, clickArea, expectEntry, expectNoProblems, expectPicture, launchBrowser,
+  newPage, openTanrelo, position, press, pressAll, scrollParts, servedUrl, settle, view, withFrame,
 } from './harness.mjs';
 
 let browser;

@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-  AREA, LABELS, START_POSITION, WAIT_MS, designControls, expectEntry, expectNoProblems, expectPicture, launchBrowser,
-  newPage, openTanrelo, press, pressAll, ready, servedUrl, settle, view,
+  AREA, LABELS, START_POSITION, WAIT_MS, WORKED_EXAMPLE, designControls, expectEntry, expectNoProblems, expectPicture,
+  launchBrowser, newPage, openTanrelo, press, pressAll, ready, servedUrl, settle, view,
 } from './harness.mjs';
 
 let browser;
@@ -150,8 +150,7 @@ test('終わる in a tab shows that the exercise ended, and #Restart gives a fre
   const page = await newPage(browser);
   await openTanrelo(page, served.url);
   // Something to forget: conditions, a hit, another zoom.
-  await pressAll(page, ['BtnMinus', 'Btn03', 'SbnY1Zahyo', 'Btn00', 'SbnX2Zahyo', 'Btn03', 'SbnY2Zahyo', 'Btn00',
-    'SbnKyori', 'BtnKyoriWa', 'Btn01', 'Btn00', 'BtnKettei']);
+  await pressAll(page, WORKED_EXAMPLE);
   const area = await page.$('#PaintBox1');
   await area.click();
   await page.focus('#ScrollBar1');

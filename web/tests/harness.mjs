@@ -49,7 +49,7 @@ export const WORKED_LABELS = [' －３', ' ０', ' ３', ' ０', ' 和＝１０'
 // area, with its class and caption, in the design's order.
 export function designControls() {
   const xml = fs.readFileSync(DESIGN, 'utf8');
-  const token = /<widget\s+class="([^"]*)"\s+name="([^"]*)"\s*>|<\/widget>|<property\s+name="text"\s*>\s*<string>([^<]*)<\/string>/g;
+  const token = /<widget\s+class="([^"]*)"\s+name="([^"]*)"\s*>|<\/widget>|<property\s+name="text"\s*>\s*<string[^>]*>([^<]*)<\/string>/g;
   const stack = [];
   const controls = [];
   for (const m of xml.matchAll(token)) {

@@ -61,6 +61,7 @@ stop_server() {
   wait "$server" 2> /dev/null || true
 }
 trap stop_server EXIT
+trap 'exit 130' INT TERM
 if ! read -r -t 30 -u "$server_out" port || ! [[ "$port" =~ ^[0-9]+$ ]]; then
   echo "run.sh: the server did not start" >&2
   exit 1
