@@ -107,8 +107,21 @@ export async function servedUrl() {
 
 // ---- the browser ----
 
+// The browser reaches nothing but this machine: its own background services
+// (updates, network time, accounts) would otherwise try other hosts. Every
+// host name but the loopback address resolves to nothing, and whatever is
+// not loopback goes to a proxy port where nothing listens.
+const LOCAL_ONLY = [
+  '--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1',
+  '--proxy-server=http://127.0.0.1:9',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-default-apps',
+  '--disable-domain-reliability', '--disable-breakpad', '--no-pings', '--metrics-recording-only',
+  '--disable-features=NetworkTimeServiceQuerying,OptimizationHints,MediaRouter,Translate,AutofillServerCommunication',
+];
+
 export async function launchBrowser(extraArgs = []) {
-  const args = ['--disable-dev-shm-usage', '--no-first-run', '--no-default-browser-check', '--mute-audio', ...extraArgs];
+  const args = ['--disable-dev-shm-usage', '--no-first-run', '--no-default-browser-check', '--mute-audio',
+    ...LOCAL_ONLY, ...extraArgs];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // Chromium refuses root otherwise
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
