@@ -390,6 +390,8 @@
   // ---- start ----
 
   async function start() {
+    // The module compiles while the form is built.
+    const loading = window.TanreloModule();
     const form = document.getElementById('Form');
     form.style.width = `${design.surface.w}px`;
     form.style.height = `${design.surface.h}px`;
@@ -404,7 +406,7 @@
     window.addEventListener('scroll', () => window.scrollTo(0, 0));
     document.getElementById('Restart').addEventListener('click', () => window.location.reload());
 
-    const [module] = await Promise.all([window.TanreloModule(), document.fonts.ready]);
+    const [module] = await Promise.all([loading, document.fonts.ready]);
     wasm = module;
     fitWidths();
     wireControls();
