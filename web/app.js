@@ -27,7 +27,7 @@
     LblX1Zahyo: '定点Ｆ１のX座標', LblY1Zahyo: '定点Ｆ１のY座標', LblX2Zahyo: '定点Ｆ２のX座標',
     LblY2Zahyo: '定点Ｆ２のY座標', LblKyori: '２定点からの距離の和または差', SbnX1Zahyo: '定点Ｆ１のX座標',
     SbnY1Zahyo: '定点Ｆ１のY座標', SbnX2Zahyo: '定点Ｆ２のX座標', SbnY2Zahyo: '定点Ｆ２のY座標',
-    PaintBox1: '座標平面', ScrollBar1: '拡大・縮小',
+    PaintBox1: '座標平面', ScrollBar1: '拡大・縮小', LblKakko1: '定点Ｆ１の座標', LblKakko2: '定点Ｆ２の座標',
   };
   const SPEED_BUTTONS = ['SbnX1Zahyo', 'SbnY1Zahyo', 'SbnX2Zahyo', 'SbnY2Zahyo', 'SbnKyori', 'SbnF1Zahyo', 'SbnF2Zahyo'];
   const ENTRY_LABELS = ['LblX1Zahyo', 'LblY1Zahyo', 'LblX2Zahyo', 'LblY2Zahyo', 'LblKyori'];
@@ -97,7 +97,18 @@
     s.color = colorOf(c.color);
     if (c.back) s.backgroundColor = colorOf(c.back, parentElement);
     if (c.align === 'Qt::AlignCenter') el.classList.add('centred');
-    if (!c.focus && (c.kind === 'button' || c.kind === 'speed')) el.tabIndex = -1;
+    if (!c.focus && (c.kind === 'button' || c.kind === 'speed')) {
+      // Out of the tab order, and a click leaves the focus where it was.
+      el.tabIndex = -1;
+      el.addEventListener('mousedown', (event) => event.preventDefault());
+    }
+    if (ENTRY_LABELS.includes(c.name)) {
+      // An entry label reads as a read-only field named after its condition,
+      // whose value is what was typed.
+      el.setAttribute('role', 'textbox');
+      el.setAttribute('aria-readonly', 'true');
+    }
+    if (c.kind === 'paint') el.setAttribute('role', 'img');
     if (NAMES[c.name]) el.setAttribute('aria-label', NAMES[c.name]);
     byName[c.name] = { design: c, element: el };
     parentElement.append(el);
@@ -183,7 +194,7 @@
         step();
         repeat = setTimeout(again, 50);
       };
-      repeat = setTimeout(again, 300);
+      repeat = setTimeout(again, 500);
     };
     const designX = (event) => (event.clientX - bar.getBoundingClientRect().left) / scale;
     const thumbLeft = () => parseFloat(bar.querySelector('.thumb').style.left);
@@ -406,6 +417,9 @@
     window.addEventListener('scroll', () => window.scrollTo(0, 0));
     document.getElementById('Restart').addEventListener('click', () => window.location.reload());
 
+    // Nothing answers before the exercise is there.
+    form.inert = true;
+    form.setAttribute('aria-busy', 'true');
     const [module] = await Promise.all([loading, document.fonts.ready]);
     wasm = module;
     fitWidths();
@@ -415,10 +429,18 @@
     // The window's first activation, then its first paint.
     wasm._tw_start(position);
     frame(true);
-    byName.ScrollBar1.element.focus({ preventScroll: true });
+    form.inert = false;
+    form.removeAttribute('aria-busy');
+    const focused = document.activeElement;
+    if (!focused || focused === document.body) byName.ScrollBar1.element.focus({ preventScroll: true });
   }
 
   window.tanreloReady = start();
+  window.tanreloReady.catch((error) => {
+    const failed = document.getElementById('Failed');
+    failed.hidden = false;
+    failed.querySelector('code').textContent = String(error);
+  });
 
   if ('serviceWorker' in navigator) {
     window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));

@@ -112,12 +112,14 @@ RUNTIME_TEXTS = (
     "距離の和＝", "距離の差＝", " 誤差＝",        # the result box
 )
 
-# Texts the web page itself shows in these fonts (the ended state). Whoever
+# Texts the web page itself shows in these fonts (the ended state, a page
+# that failed to start). Whoever
 # adds a text to the page adds it here; a character the originals lack stops
 # the build with its name.
 PAGE_TEXTS = (
     "終了しました",
     "もう一度始める",
+    "このページを開けませんでした。ページを読み込み直してください。",
 )
 
 # Printable ASCII, so that no Latin letter, digit or sign ever shows a box.

@@ -5,7 +5,7 @@ import { after, before, test } from 'node:test';
 
 import {
   AREA, LABELS, START_POSITION, WAIT_MS, WORKED_EXAMPLE, designControls, expectEntry, expectNoProblems, expectPicture,
-  launchBrowser, newPage, openTanrelo, press, pressAll, ready, servedUrl, settle, view,
+  launchBrowser, newPage, openTanrelo, position, press, pressAll, ready, servedUrl, settle, view,
 } from './harness.mjs';
 
 let browser;
@@ -117,6 +117,26 @@ test('the entry follows the selectors and the keys', async () => {
   await expectPicture(page, [], 'after the entry alone');
   expectNoProblems(page);
   await page.close();
+});
+
+// The selectors take no focus: a click on one leaves the keyboard where it
+// was, so the zoom bar's keys still zoom and Enter or Space does not toggle
+// the selector behind the learner's back.
+test('a click on a selector leaves the focus where it was', async () => {
+  const page = await newPage(browser);
+  await openTanrelo(page, served.url);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'ScrollBar1', 'the zoom bar has the focus at the start');
+  await press(page, 'SbnY1Zahyo');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'ScrollBar1');
+  await page.keyboard.press('ArrowRight');
+  await settle(page);
+  assert.equal(await position(page), START_POSITION + 1);
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Space');
+  await settle(page);
+  expectEntry(await view(page), { selected: 'SbnY1Zahyo', labels: EMPTY_LABELS, strip: ['', ''], position: START_POSITION + 1 },
+    'after Enter and Space');
+  expectNoProblems(page);
 });
 
 test('confirm with a condition missing selects the first one missing and draws nothing', async () => {
