@@ -28,6 +28,10 @@ TLocusResult LocusTest(const ExerciseState& state) {
 void ZanzoKioku(ExerciseState& state) {
   assert(state.ZanzoCount >= 0 && state.ZanzoCount <= kZanzoCapacity);
   if (state.ZanzoCount >= kZanzoCapacity || state.ZanzoCount < 0) return;
+  // Every repaint runs the test again while P stays put (a zoom drag sends
+  // dozens of notifications): a copy of the newest hit would only fill the
+  // memory and push out the hits still to come.
+  if (state.ZanzoCount > 0 && state.Zanzo[static_cast<std::size_t>(state.ZanzoCount)] == state.Zanzo[0]) return;
   ++state.ZanzoCount;
   state.Zanzo[static_cast<std::size_t>(state.ZanzoCount)] = state.Zanzo[0];
 }

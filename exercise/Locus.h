@@ -27,8 +27,9 @@ struct TLocusResult {
 // Tests P = Zanzo[0] against F1, F2, KyoriMode and KyoriValue. Changes nothing.
 TLocusResult LocusTest(const ExerciseState& state);
 
-// Remembers a copy of P when fewer than kZanzoCapacity hits are held; a full
-// memory changes nothing. Precondition: ZanzoCount is 0..kZanzoCapacity.
+// Remembers a copy of P when fewer than kZanzoCapacity hits are held and P
+// is not already the newest hit (a repaint with P unchanged adds no copy); a
+// full memory changes nothing. Precondition: ZanzoCount is 0..kZanzoCapacity.
 void ZanzoKioku(ExerciseState& state);
 
 // The remembered hits, oldest first (slots 1..ZanzoCount; never slot 0).

@@ -371,8 +371,12 @@ if [ "$WIN_W" -lt 1017 ] || [ "$WIN_H" -lt 713 ]; then
   fail "client area: expected at least 1017 x 713, found $WIN_W x $WIN_H"
 fi
 
-# The first paint: the y axis shows black in the drawing area.
-axis_drawn() { [ "$(client_rgb "$1" $((PB_X + 330)) $((PB_Y + 100)))" = "$BLACK" ]; }
+# The first paint: the y axis shows black in the drawing area, beside white
+# paper (a window that is mapped but not yet painted is black all over).
+axis_drawn() {
+  [ "$(client_rgb "$1" $((PB_X + 330)) $((PB_Y + 100)))" = "$BLACK" ] &&
+    [ "$(client_rgb "$1" $((PB_X + 340)) $((PB_Y + 100)))" = "255 255 255" ]
+}
 poll_shot 100 axis_drawn || fail "drawing area at pixel (330,100): expected the black y axis ($BLACK), found $(client_rgb "$shot" $((PB_X + 330)) $((PB_Y + 100)))"
 cp "$shot" "$out/start.png"
 

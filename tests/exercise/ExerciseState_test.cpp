@@ -112,8 +112,9 @@ TEST(Syokika, RetryKeepsThePreviousConditionsForTheLocusTest) {
   s.F2 = ZahyoR(3, 0);
   s.KyoriMode = 1;
   s.KyoriValue = 10;
-  s.Zanzo[0] = ZahyoR(0, 4);
+  s.Zanzo[0] = ZahyoR(0, -4);
   ZanzoKioku(s);
+  s.Zanzo[0] = ZahyoR(0, 4);
   ZanzoKioku(s);
 
   Syokika(s, 51);

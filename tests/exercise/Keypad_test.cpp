@@ -77,12 +77,14 @@ void Select(Exercise& ex, std::int32_t field) {
   if (!ex.Button(SelectorOf(field)).Down) ex.Click(SelectorOf(field));
 }
 
-// A click in the drawing area as the window makes it: P placed, and
-// remembered `hits` times.
+// P placed, with `hits` distinct hits remembered before it.
 void PlaceP(Exercise& ex, TRealPoint p, int hits) {
-  ex.State.Zanzo[0] = p;
   ex.State.PointSet = 1;
-  for (int i = 0; i < hits; ++i) ZanzoKioku(ex.State);
+  for (int i = 0; i < hits; ++i) {
+    ex.State.Zanzo[0] = TRealPoint{p.X + static_cast<float>(i), p.Y};
+    ZanzoKioku(ex.State);
+  }
+  ex.State.Zanzo[0] = p;
 }
 
 // Everything that the entry holds: the exercise state and what the learner sees.

@@ -219,6 +219,44 @@ TEST_F(ZanzoMemory, RemembersCopiesOfPAndChangesNothingElse) {
   }
 }
 
+// A repaint while P stays put runs the test again; only a P that is not
+// already the newest hit is remembered.
+TEST_F(ZanzoMemory, RemembersPOnlyWhenItIsNotAlreadyTheNewestHit) {
+  struct Step {
+    const char* what;
+    TRealPoint p;
+    std::int32_t count;  // ZanzoCount after remembering p
+  } const steps[] = {
+      {"the first hit", {0.0f, 4.0f}, 1},
+      {"a repaint with P unchanged (a scroll notification, an expose)", {0.0f, 4.0f}, 1},
+      {"another repaint, the end of scroll", {0.0f, 4.0f}, 1},
+      {"a new hit", {5.0f, 0.0f}, 2},
+      {"the first hit again, now not the newest", {0.0f, 4.0f}, 3},
+      {"a point one float away from the newest", {0.0f, 4.0000005f}, 4},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    RememberAt(step.p.X, step.p.Y);
+    EXPECT_EQ(s.ZanzoCount, step.count);
+    EXPECT_EQ(s.Zanzo[static_cast<std::size_t>(s.ZanzoCount)], step.p);
+  }
+  RememberAt(-0.0f, 4.0000005f);  // equal to the newest (-0 == +0): no copy
+  EXPECT_EQ(s.ZanzoCount, 4);
+}
+
+// The hundredth distinct hit fills the memory; nothing is remembered after.
+TEST_F(ZanzoMemory, TheHundredthDistinctHitFillsTheMemory) {
+  for (std::int32_t n = 1; n <= kZanzoCapacity; ++n) {
+    RememberAt(static_cast<float>(n), 1);
+    RememberAt(static_cast<float>(n), 1);  // its repaint
+  }
+  EXPECT_EQ(s.ZanzoCount, kZanzoCapacity);
+  EXPECT_EQ(s.Zanzo[100], (TRealPoint{100.0f, 1.0f}));
+  RememberAt(500, 1);
+  EXPECT_EQ(s.ZanzoCount, kZanzoCapacity);
+  EXPECT_EQ(s.Zanzo[100], (TRealPoint{100.0f, 1.0f}));
+}
+
 TEST_F(ZanzoMemory, FullMemoryIgnoresTheNextHit) {
   for (std::int32_t n = 1; n <= kZanzoCapacity; ++n) RememberAt(static_cast<float>(n), 0);
   ASSERT_EQ(s.ZanzoCount, 100);
@@ -253,13 +291,13 @@ TEST_F(ZanzoMemory, RememberedHitsAreVisitedOldestFirstWithoutP) {
 }
 
 // A P that hits is remembered again at each repaint while it stays put.
-TEST_F(ZanzoMemory, RepeatedHitOfOnePointIsRememberedEachTime) {
+TEST_F(ZanzoMemory, RepeatedRememberingOfOnePointKeepsOneCopy) {
   RememberAt(0, 4);
   ZanzoKioku(s);
   ZanzoKioku(s);
   const auto hits = RememberedHits(s);
-  ASSERT_EQ(hits.size(), 3u);
-  for (const TRealPoint& hit : hits) EXPECT_TRUE(SamePoint(hit, ZahyoR(0, 4)));
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_TRUE(SamePoint(hits[0], ZahyoR(0, 4)));
 }
 
 TEST_F(ZanzoMemory, ForgetHitsEmptiesTheMemoryForTheNextExercise) {

@@ -96,9 +96,9 @@ TEST_F(WorkedExample, AHitDrawsAFuchsiaPathWritesBothBoxesAndIsRemembered) {
   EXPECT_EQ(picture.Pixel(330, 198), clFuchsia);  // the path is drawn over P's dot
   EXPECT_EQ(picture.Pixel(330, 199), clMaroon);
 
-  // A repaint of the same state remembers the hit again.
+  // A repaint of the same state does not remember the hit again.
   drawing.ScrollBar1Scroll(51);
-  EXPECT_EQ(exercise.State.ZanzoCount, 2);
+  EXPECT_EQ(exercise.State.ZanzoCount, 1);
 }
 
 TEST_F(WorkedExample, AMissDrawsAYellowPathAndRemembersNothing) {
@@ -117,7 +117,7 @@ TEST_F(WorkedExample, ZoomingRedrawsAtTheNewSpanWithThePointsKeptInPlaneUnits) {
   EXPECT_EQ(picture.Pixel(496, 10), clWhite);
   // P (0, 4) is at row -330, off the area; F1 and F2 at columns -165 and 825.
   EXPECT_EQ(Marks(), std::vector<TPoint>{});
-  EXPECT_EQ(exercise.State.ZanzoCount, 2);
+  EXPECT_EQ(exercise.State.ZanzoCount, 1);
 }
 
 TEST_F(WorkedExample, ARepaintBeforeTheFixedPointsAreEnteredLeavesTheStripAlone) {

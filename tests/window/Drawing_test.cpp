@@ -173,7 +173,7 @@ TEST_F(DrawingArea, WorkedExampleHitThenMiss) {
                        clPurple));
 }
 
-TEST_F(DrawingArea, EveryScrollNotificationRepaintsAndRemembersTheHitAgain) {
+TEST_F(DrawingArea, EveryScrollNotificationRepaintsAndKeepsOneCopyOfTheHit) {
   test::EnterWorkedExample(Form());
   ClickArea(330, 198);
   ASSERT_EQ(State().ZanzoCount, 1);
@@ -185,15 +185,15 @@ TEST_F(DrawingArea, EveryScrollNotificationRepaintsAndRemembersTheHitAgain) {
   EXPECT_EQ(State().ViewSpan, 19);  // position 52
   QTest::keyClick(Form().ScrollBar1, Qt::Key_Left);
   EXPECT_EQ(State().ViewSpan, 20);
-  EXPECT_EQ(State().ZanzoCount, 3);
-  for (std::size_t k = 1; k <= 3; ++k) EXPECT_EQ(State().Zanzo[k], (TRealPoint{0.0f, 4.0f})) << k;
-  EXPECT_EQ(Drawing(), atTwenty);  // the copies lie on top of each other
+  EXPECT_EQ(State().ZanzoCount, 1);  // P is already the newest hit
+  EXPECT_EQ(State().Zanzo[1], (TRealPoint{0.0f, 4.0f}));
+  EXPECT_EQ(Drawing(), atTwenty);
   EXPECT_EQ(Strip(), strip);       // both texts written again with the same numbers
 
   // At span 36 the points keep their plane coordinates and move on screen.
   QTest::keyClick(Form().ScrollBar1, Qt::Key_Home);
   EXPECT_EQ(State().ViewSpan, 36);
-  EXPECT_EQ(State().ZanzoCount, 4);
+  EXPECT_EQ(State().ZanzoCount, 1);
   EXPECT_TRUE(PixelIs(Drawing(), 275, 331, clMaroon));  // F1 (-3, 0)
   EXPECT_TRUE(PixelIs(Drawing(), 385, 331, clMaroon));  // F2 (3, 0)
   EXPECT_TRUE(PixelIs(Drawing(), 330, 256, clMaroon));  // P (0, 4), 73 1/3 pixels up
@@ -292,23 +292,36 @@ TEST_F(DrawingArea, ExposingAnyPartShowsThatPartOfThePicture) {
   }
 }
 
-TEST_F(DrawingArea, FullMemoryStillDrawsHitsInTheHitColour) {
+TEST_F(DrawingArea, ZoomingKeepsTheMemoryForNewHitsUntilAHundredDistinctOnesFillIt) {
   test::EnterWorkedExample(Form());
   ClickArea(330, 198);
-  // Every notification remembers P once more, up to 100 hits.
+  // A hundred and twenty notifications repaint with P unchanged.
   for (int i = 0; i < 60; ++i) {
     QTest::keyClick(Form().ScrollBar1, Qt::Key_Right);
     QTest::keyClick(Form().ScrollBar1, Qt::Key_Left);
   }
-  EXPECT_EQ(State().ZanzoCount, 100);
+  EXPECT_EQ(State().ZanzoCount, 1);
   ASSERT_EQ(State().ViewSpan, 20);
 
-  ClickArea(330, 462);  // (0, -4), a hit too
-  EXPECT_EQ(State().ZanzoCount, 100);
-  EXPECT_EQ(State().Zanzo[100], (TRealPoint{0.0f, 4.0f}));
-  EXPECT_TRUE(PixelIs(Drawing(), 330, 462, clFuchsia));
-  EXPECT_TRUE(ColourNear(Drawing(), 280, 396, clFuchsia));
-  EXPECT_EQ(MarkPixels(Drawing(), {330, 198}), 5);
+  // A new hit after the zooming is still remembered.
+  ClickArea(330, 462);  // (0, -4)
+  EXPECT_EQ(State().ZanzoCount, 2);
+
+  // Distinct hits, clicked row by row, until the memory is full.
+  for (int y = 0; y < 660 && State().ZanzoCount < kZanzoCapacity; y += 3) {
+    for (int x = 0; x < 660 && State().ZanzoCount < kZanzoCapacity; ++x) {
+      Form().PaintBox1MouseDown(Qt::LeftButton, {}, x, y);
+    }
+  }
+  ASSERT_EQ(State().ZanzoCount, kZanzoCapacity);
+  const TRealPoint hundredth = State().Zanzo[100];
+
+  // A full memory: hits are still drawn in the hit colour, and not remembered.
+  ClickArea(330, 198);
+  EXPECT_EQ(State().ZanzoCount, kZanzoCapacity);
+  EXPECT_EQ(State().Zanzo[100], hundredth);
+  EXPECT_TRUE(PixelIs(Drawing(), 330, 198, clFuchsia));
+  EXPECT_TRUE(ColourNear(Drawing(), 280, 264, clFuchsia));
 }
 
 TEST_F(DrawingArea, ConfirmingAgainForgetsTheHitsAndBlanksTheStrip) {
@@ -354,7 +367,7 @@ TEST_F(DrawingArea, DraggingTheThumbNotifiesEveryMoveAndTheRelease) {
   EXPECT_EQ(notifications.last().at(0).toInt(), static_cast<int>(TScrollCode::scEndScroll));
   EXPECT_GT(bar->value(), 51);
   EXPECT_EQ(State().ViewSpan, PositiontoSpan(bar->value()));
-  EXPECT_EQ(State().ZanzoCount, 1 + notifications.size());
+  EXPECT_EQ(State().ZanzoCount, 1);  // the hit is kept once, however many repaints
 }
 
 TEST_F(DrawingArea, EveryButtonAndModifierPlacesPLikeTheLeftButton) {
@@ -371,28 +384,26 @@ TEST_F(DrawingArea, EveryButtonAndModifierPlacesPLikeTheLeftButton) {
       {Qt::MiddleButton, {}},
       {Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier},
   };
-  int count = 1;
   for (const Case& k : cases) {
     SCOPED_TRACE(static_cast<int>(k.button));
     ClickArea(400, 400, Qt::LeftButton);  // a miss first, so the hit below has work to do
-    ASSERT_EQ(State().ZanzoCount, count);
+    ASSERT_EQ(State().ZanzoCount, 1);
     ClickArea(330, 198, k.button, k.modifiers);
     EXPECT_EQ(State().Zanzo[0], (TRealPoint{0.0f, 4.0f}));
-    EXPECT_EQ(State().ZanzoCount, ++count);
+    EXPECT_EQ(State().ZanzoCount, 1);  // already the newest hit
     EXPECT_EQ(State().PointText, "(0.00 , 4.00)");
     EXPECT_EQ(Drawing(), leftClick);
     EXPECT_EQ(Strip(), strip);
   }
 }
 
-TEST_F(DrawingArea, DoubleClickPlacesPTwice) {
+TEST_F(DrawingArea, DoubleClickPlacesPTwiceAndRemembersItOnce) {
   test::EnterWorkedExample(Form());
   QWidget* top = &Form();
   QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, Form().PaintBox1->mapTo(top, QPoint(330, 198)));
   test::Settle();
-  EXPECT_EQ(State().ZanzoCount, 2);
-  EXPECT_EQ(State().Zanzo[1], State().Zanzo[2]);
-  EXPECT_EQ(State().Zanzo[2], (TRealPoint{0.0f, 4.0f}));
+  EXPECT_EQ(State().ZanzoCount, 1);
+  EXPECT_EQ(State().Zanzo[1], (TRealPoint{0.0f, 4.0f}));
 }
 
 TEST_F(DrawingArea, ClickBeforeBothPointsAreEnteredDrawsNoLocusTest) {
