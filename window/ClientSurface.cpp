@@ -1,5 +1,6 @@
 #include "window/ClientSurface.h"
 
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -19,6 +20,23 @@ void ClientSurface::SetColor(const QColor& c) {
   setPalette(pal);
   setAutoFillBackground(true);
   update();
+}
+
+void ClientSurface::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      event->accept();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
 }
 
 void ClientSurface::paintEvent(QPaintEvent* event) {

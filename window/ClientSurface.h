@@ -29,6 +29,10 @@ class ClientSurface : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // The form takes no keys of its own: the scrolling and paging keys that a
+  // focused key or button leaves unused end here, instead of scrolling a
+  // small window's form.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QImage strip_;

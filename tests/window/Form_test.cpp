@@ -628,6 +628,32 @@ TEST_F(MainWindow, SmallWindowScrollsAndBringsTheFocusedControlIntoView) {
   EXPECT_EQ(test::MarkPixels(Drawing(), pixel), 5);
 }
 
+// Keys reach only the focused control: the paging keys pressed on a key or a
+// button never scroll a small window's form. (The arrows move the focus
+// between the keys, and the form scrolls only to show the control focused.)
+TEST_F(MainWindow, ScrollingKeysOnAKeyNeverScrollTheForm) {
+  ShowAt(QSize(600, 400));
+  QScrollArea* scroller = Form().FormScroller;
+  ASSERT_GT(scroller->verticalScrollBar()->maximum(), 0);
+  for (QWidget* focus : {static_cast<QWidget*>(Form().Btn05), static_cast<QWidget*>(Form().BtnSai)}) {
+    SCOPED_TRACE(focus->objectName().toStdString());
+    focus->setFocus(Qt::TabFocusReason);
+    test::Settle();
+    const int vertical = scroller->verticalScrollBar()->value();
+    const int horizontal = scroller->horizontalScrollBar()->value();
+    for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home}) {
+      QTest::keyClick(focus, key);
+      EXPECT_EQ(scroller->verticalScrollBar()->value(), vertical) << key;
+      EXPECT_EQ(scroller->horizontalScrollBar()->value(), horizontal) << key;
+      EXPECT_EQ(QApplication::focusWidget(), focus) << key;
+    }
+  }
+  // The zoom bar keeps its own keys.
+  Form().ScrollBar1->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(Form().ScrollBar1, Qt::Key_End);
+  EXPECT_EQ(State().ViewSpan, 4);
+}
+
 // ---- quitting ----
 
 // Runs the message loop until something ends it; gives up after five seconds
