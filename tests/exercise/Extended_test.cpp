@@ -1,4 +1,5 @@
-// SoftExtended, the exercise model's 64-bit-significand real. The literal cases
+// SoftExtended, the extended arithmetic in software (what the model's Extended
+// is wherever long double is not the x87 format). The literal cases
 // run everywhere; the sweeps compare every operation with the x87 hardware,
 // bit for bit, on seeded random operands, and run where the compiler's long
 // double is that hardware's extended format.
