@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "window/Fonts.h"
+#include "window/RestoredFrame.h"
 
 namespace tanrelo {
 
@@ -120,9 +121,11 @@ void TQuorvel_Form::ApplyDesign() {
 }
 
 void TQuorvel_Form::FormCreate() {
-  // The bounds the window returns to when it is restored from maximised.
+  // The bounds the window returns to when it is restored from maximised:
+  // its frame's, once a window manager has framed it.
   Quorvel_Form->move(0, 0);
   Quorvel_Form->resize(1024, 768);
+  new RestoredFrame(Quorvel_Form, QRect(0, 0, 1024, 768));
 }
 
 bool TQuorvel_Form::event(QEvent* e) {
