@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   tanrelo::SetDecimalSeparator(QLocale::system().decimalPoint().toStdString());
 
   tanrelo::TQuorvel_Form form;
+  tanrelo::TApplication::CreateNativeWindow(form);
   form.showMaximized();
   return app.exec();
 }

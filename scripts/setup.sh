@@ -1,20 +1,42 @@
 #!/usr/bin/env bash
-# Installs, through apt-get, every Debian 12 package that Tanrelo needs to build,
-# run and test. Safe to run again: it installs only what is missing.
+# Installs, through apt-get, the Debian 12 packages that Tanrelo needs.
+#
+#   setup.sh run    what building and running the program needs
+#   setup.sh        all of that, and what the tests, the benchmarks, the web
+#                   edition and the Debian package need as well
+#
+# Safe to run again: it installs only what is missing.
 set -euo pipefail
 
-PACKAGES=(
+# Building and running the program.
+RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev
+  qt6-wayland
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fonts-dejavu-extra
-  libxcb1-dev libxcb-damage0-dev libfontconfig-dev xvfb xauth xdotool x11-utils imagemagick strace time
-  lintian desktop-file-utils appstream dpkg-dev file
-  emscripten python3 fonttools python3-brotli librsvg2-bin chromium
 )
 
+# Everything else: the tests (GoogleTest, a virtual X display and the tools
+# that drive and photograph it, window managers, an assistive-technology
+# bus), the benchmarks, the Debian package's checks, and the web edition with
+# its browser tests.
+PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libxcb1-dev libxcb-damage0-dev xvfb xauth xdotool x11-utils imagemagick strace time
+  openbox wmctrl weston
+  lintian desktop-file-utils appstream dpkg-dev file
+  emscripten python3 fonttools python3-brotli librsvg2-bin chromium
+  at-spi2-core python3-pyatspi dbus
+)
+
+case "${1:-all}" in
+  run) wanted=("${RUN_PACKAGES[@]}") ;;
+  all) wanted=("${RUN_PACKAGES[@]}" "${PACKAGES[@]}") ;;
+  *) echo "usage: setup.sh [run]" >&2; exit 2 ;;
+esac
+
 missing=()
-for p in "${PACKAGES[@]}"; do
+for p in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
@@ -22,7 +44,7 @@ done
 
 # npm runs the browser tests' lock file. Debian's npm goes with Debian's
 # nodejs; where node comes with its own npm, that one serves.
-if ! command -v npm > /dev/null; then
+if [ "${1:-all}" = all ] && ! command -v npm > /dev/null; then
   missing+=(npm)
 fi
 
@@ -31,12 +53,25 @@ if [ "${#missing[@]}" -eq 0 ]; then
   exit 0
 fi
 
-SUDO=""
+SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
-  SUDO="sudo"
+  if ! command -v sudo > /dev/null; then
+    cat >&2 <<MSG
+setup: these Debian packages are missing, and installing them needs root:
+
+  ${missing[*]}
+
+This user is not root and this machine has no sudo. Either run this command
+as root (for example: su -c "bash $0 ${1:-}"), or have an administrator
+install the packages above (apt-get install --no-install-recommends ...),
+then run it again.
+MSG
+    exit 1
+  fi
+  SUDO=(sudo)
 fi
 
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QPixmap>
+#include <QWidget>
 #include <exception>
 #include <utility>
 
@@ -21,6 +22,8 @@ TApplication::ExceptionReporter& Reporter() {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Tanrelo"));
+  // On Wayland the app id is the desktop entry's name.
+  setDesktopFileName(QString::fromLatin1(kApplicationId));
   setWindowIcon(ProgramIcon());
 }
 
@@ -49,6 +52,16 @@ void TApplication::ShowException(const QString& text) {
 
 TApplication::ExceptionReporter TApplication::SetExceptionReporter(ExceptionReporter reporter) {
   return std::exchange(Reporter(), std::move(reporter));
+}
+
+void TApplication::CreateNativeWindow(QWidget& window) {
+  // Qt's X platform names the window class after the application once, when
+  // it creates its first window; the application keeps its own name (which
+  // assistive technology reads out) for everything else.
+  const QString name = applicationName();
+  setApplicationName(QString::fromLatin1(kApplicationId));
+  window.winId();
+  setApplicationName(name);
 }
 
 QImage ProgramIconImage() {

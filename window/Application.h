@@ -26,7 +26,17 @@ class TApplication : public QApplication {
   // empty one restores the message box) and returns the one it replaces.
   using ExceptionReporter = std::function<void(const QString& text)>;
   static ExceptionReporter SetExceptionReporter(ExceptionReporter reporter);
+
+  // Creates the native window of a top-level widget, with its window class
+  // (WM_CLASS on X) named by the program's application id, as its desktop
+  // entry is, so that a desktop ties the window to the entry's name and icon.
+  // Call it before the window is first shown.
+  static void CreateNativeWindow(QWidget& window);
 };
+
+// The application id: the desktop entry's name, the Wayland app id and the
+// X window class.
+inline constexpr char kApplicationId[] = "org.tanrelo.Tanrelo";
 
 // The program's 32 x 32 icon in 16 colours: an ellipse with its two foci.
 QImage ProgramIconImage();

@@ -24,6 +24,8 @@ for dep in fonts-ipafont-gothic fonts-ipafont-mincho qt6-qpa-plugins libqt6widge
   grep -q "$dep" <<<"$depends" || fail "Depends lacks $dep"
 done
 [ "$(dpkg-deb -f "$DEB" Section)" = education ] || fail "Section is not education"
+# Qt's Wayland platform, for Wayland-only sessions.
+grep -q qt6-wayland <<<"$(dpkg-deb -f "$DEB" Recommends)" || fail "Recommends lacks qt6-wayland"
 
 if command -v lintian >/dev/null; then
   lintian --tag-display-limit 0 "$DEB" >"$WORK/lintian" 2>&1 || true
@@ -32,12 +34,22 @@ if command -v lintian >/dev/null; then
 fi
 
 dpkg-deb -x "$DEB" "$WORK/root"
+# The desktop entry names the window class the program gives its window.
+entry="$WORK/root/usr/share/applications/org.tanrelo.Tanrelo.desktop"
+grep -qx 'StartupWMClass=org.tanrelo.Tanrelo' "$entry" || fail "the desktop entry's StartupWMClass is not its name"
 if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
     "$1" & pid=$!
-    if timeout 20 xdotool search --sync --onlyvisible --name "^Tanrelo\$" >/dev/null; then ok=0; else ok=1; fi
+    # Found by its window class, which must be the desktop entry'"'"'s name.
+    if timeout 20 xdotool search --sync --onlyvisible --class "^org\.tanrelo\.Tanrelo\$" >/dev/null
+    then ok=0; else ok=1; fi
     kill $pid 2>/dev/null; wait $pid 2>/dev/null
     exit $ok' _ "$WORK/root/usr/bin/tanrelo" || fail "the packaged program did not show its window"
   echo "the packaged program shows its window"
+fi
+if command -v weston >/dev/null; then
+  bash "$HERE/../e2e/wayland.sh" "$WORK/root/usr/bin/tanrelo" "$WORK/wayland" ||
+    fail "the packaged program did not start on Wayland"
+  echo "the packaged program starts on Wayland with no X server"
 fi
 echo "deb: ok"
