@@ -1,23 +1,35 @@
 #include "window/Canvas.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace tanrelo {
 
 void TCanvas::TextRect(const QRect& rect, int x, int y, const QString& text) {
   const TextMemo memo{rect, QPoint(x, y), text, Font.Face, Font.Color, Brush.Color};
-  if (texts_.contains(memo)) return;
-  texts_.removeIf([&rect](const TextMemo& m) { return m.rect.intersects(rect); });
+  const auto same = std::find(texts_.rbegin(), texts_.rend(), memo);
+  if (same != texts_.rend() &&
+      std::none_of(texts_.rbegin(), same, [&rect](const TextMemo& m) { return m.rect.intersects(rect); })) {
+    return;
+  }
+  texts_.removeIf([&rect](const TextMemo& m) { return rect.contains(m.rect); });
   texts_.append(memo);
+  Write(memo);
+}
 
+void TCanvas::Rewrite() {
+  for (const TextMemo& m : texts_) Write(m);
+}
+
+void TCanvas::Write(const TextMemo& memo) {
   QPainter p(image_);
-  const QRect r = rect.translated(-origin_);
-  p.fillRect(r, ToQColor(Brush.Color));
+  const QRect r = memo.rect.translated(-origin_);
+  p.fillRect(r, ToQColor(memo.brush));
   p.setClipRect(r);
-  p.setFont(Font.Face);
-  p.setPen(ToQColor(Font.Color));
-  const QPoint at = ToImage(x, y);
-  p.drawText(QRect(at, QSize(4096, 1024)), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+  p.setFont(memo.font);
+  p.setPen(ToQColor(memo.color));
+  const QPoint at = ToImage(memo.at.x(), memo.at.y());
+  p.drawText(QRect(at, QSize(4096, 1024)), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, memo.text);
 }
 
 }  // namespace tanrelo

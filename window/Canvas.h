@@ -1,6 +1,8 @@
 // The window's canvas: a solid brush and a font, writing text at once into a
 // retained image (the text strip). TextRect fills its box with the brush and
-// writes the text over it, cut at the box's edges.
+// writes the text over it, cut at the box's edges. Coordinates are logical
+// pixels: an image with a device pixel ratio gets text drawn at its own
+// resolution.
 #pragma once
 
 #include <QColor>
@@ -41,6 +43,11 @@ class TCanvas {
   // corner at (x, y) in the font, cut at the edges of rect.
   void TextRect(const QRect& rect, int x, int y, const QString& text);
 
+  // Writes every remembered box again, in the order they were written: what
+  // TextRect has put into the image since it was last filled (Forget), for
+  // an image made anew, say at another device pixel ratio.
+  void Rewrite();
+
   // Forgets what TextRect remembers; for whoever writes into the image
   // other than through this canvas.
   void Forget() { texts_.clear(); }
@@ -48,9 +55,10 @@ class TCanvas {
  private:
   QPoint ToImage(int x, int y) const { return QPoint(x, y) - origin_; }
 
-  // A text box as last written. Writing the very same box again would set
-  // the very same pixels, so TextRect skips it: the program rewrites both
-  // texts of the strip on every repaint, mostly unchanged.
+  // A text box as written. Writing the very same box again, while nothing
+  // written later overlaps it, would set the very same pixels, so TextRect
+  // skips it: the program rewrites both texts of the strip on every repaint,
+  // mostly unchanged. A box that a later one covers whole is forgotten.
   struct TextMemo {
     QRect rect;
     QPoint at;
@@ -60,6 +68,8 @@ class TCanvas {
     TColor brush;
     bool operator==(const TextMemo&) const = default;
   };
+
+  void Write(const TextMemo& memo);
 
   QImage* image_;
   QPoint origin_;

@@ -3,15 +3,28 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace tanrelo {
 
+namespace {
+
+QImage StripImage(qreal ratio) {
+  QImage image(static_cast<int>(std::ceil(ClientSurface::kStripArea.width() * ratio)),
+               static_cast<int>(std::ceil(ClientSurface::kStripArea.height() * ratio)), QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  return image;
+}
+
+}  // namespace
+
 ClientSurface::ClientSurface(QWidget* parent)
-    : QWidget(parent), strip_(kStripArea.size(), QImage::Format_RGB32), canvas_(&strip_) {
+    : QWidget(parent), strip_(StripImage(devicePixelRatioF())), canvas_(&strip_) {
   SetColor(ToQColor(clMoneyGreen));
 }
 
 void ClientSurface::SetColor(const QColor& c) {
+  color_ = c;
   strip_.fill(c);
   canvas_.Forget();
   canvas_.Brush.Color = ToTColor(c);
@@ -39,11 +52,44 @@ void ClientSurface::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+void ClientSurface::FollowRatio() {
+  const qreal ratio = devicePixelRatioF();
+  if (ratio == strip_.devicePixelRatio()) return;
+  strip_ = StripImage(ratio);
+  strip_.fill(color_);
+  canvas_.Rewrite();
+  update(kStripArea);
+}
+
+bool ClientSurface::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ScreenChangeInternal:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    case QEvent::DevicePixelRatioChange:
+#endif
+      FollowRatio();
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(event);
+}
+
 void ClientSurface::paintEvent(QPaintEvent* event) {
+  FollowRatio();
   const QRect r = event->rect() & kStripArea;
   if (r.isEmpty()) return;
   QPainter p(this);
-  p.drawImage(r, strip_, r);
+  p.setClipRect(r, Qt::IntersectClip);
+  // The image's pixels on whole device pixels, the nearest to where the
+  // strip starts: a copy, never a resampling.
+  QPointF at(0, 0);
+  const QTransform& device = p.deviceTransform();
+  if (device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0) {
+    at = QPointF((std::round(device.dx()) - device.dx()) / device.m11(),
+                 (std::round(device.dy()) - device.dy()) / device.m22());
+  }
+  p.drawImage(at, strip_);
 }
 
 }  // namespace tanrelo
