@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include "window/Accessibility.h"
 #include "window/Fonts.h"
 #include "window/RestoredFrame.h"
 
@@ -101,18 +102,26 @@ void TQuorvel_Form::ApplyDesign() {
   }
   ShowEntry();  // the model's starting look: every button up, maroon
   // For assistive technology: controls with a caption are named by it; the
-  // controls without one get a name of what they are, and the entry labels
-  // say which condition they show.
+  // controls without one get a name of what they are. The selectors and the
+  // entry labels are named by the condition they choose or show, as their
+  // captions ("X座標" and "Y座標" for both points) do not say which it is.
   PaintBox1->setAccessibleName(QStringLiteral("座標平面"));
   ScrollBar1->setAccessibleName(QStringLiteral("拡大・縮小"));
   ClientArea->setAccessibleName(QStringLiteral("Tanrelo"));
-  LblX1Zahyo->setAccessibleDescription(QStringLiteral("定点Ｆ１のX座標"));
-  LblY1Zahyo->setAccessibleDescription(QStringLiteral("定点Ｆ１のY座標"));
-  LblX2Zahyo->setAccessibleDescription(QStringLiteral("定点Ｆ２のX座標"));
-  LblY2Zahyo->setAccessibleDescription(QStringLiteral("定点Ｆ２のY座標"));
-  LblKyori->setAccessibleDescription(QStringLiteral("２定点からの距離の和または差"));
-  LblKakko1->setAccessibleName(QStringLiteral("定点Ｆ１の座標"));
-  LblKakko2->setAccessibleName(QStringLiteral("定点Ｆ２の座標"));
+  SbnF1Zahyo->setAccessibleName(QStringLiteral("定点Ｆ１の座標"));
+  SbnX1Zahyo->setAccessibleName(QStringLiteral("定点Ｆ１のX座標"));
+  SbnY1Zahyo->setAccessibleName(QStringLiteral("定点Ｆ１のY座標"));
+  SbnF2Zahyo->setAccessibleName(QStringLiteral("定点Ｆ２の座標"));
+  SbnX2Zahyo->setAccessibleName(QStringLiteral("定点Ｆ２のX座標"));
+  SbnY2Zahyo->setAccessibleName(QStringLiteral("定点Ｆ２のY座標"));
+  SbnKyori->setAccessibleName(QStringLiteral("２定点からの距離の和・差"));
+  MakeEntryLabel(LblX1Zahyo, QStringLiteral("定点Ｆ１のX座標の入力欄"));
+  MakeEntryLabel(LblY1Zahyo, QStringLiteral("定点Ｆ１のY座標の入力欄"));
+  MakeEntryLabel(LblX2Zahyo, QStringLiteral("定点Ｆ２のX座標の入力欄"));
+  MakeEntryLabel(LblY2Zahyo, QStringLiteral("定点Ｆ２のY座標の入力欄"));
+  MakeEntryLabel(LblKyori, QStringLiteral("２定点からの距離の和・差の入力欄"));
+  LblKakko1->setAccessibleName(QStringLiteral("定点Ｆ１の座標の括弧"));
+  LblKakko2->setAccessibleName(QStringLiteral("定点Ｆ２の座標の括弧"));
   // A focused control that lies outside the visible part of a small window
   // is scrolled into view.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -181,8 +190,12 @@ void TQuorvel_Form::ShowEntry() {
   }
   QLabel* const labels[] = {LblX1Zahyo, LblY1Zahyo, LblX2Zahyo, LblY2Zahyo, LblKyori};
   for (int field = 1; field <= 5; ++field) {
+    QLabel* const label = labels[field - 1];
     const QString text = QString::fromStdString(model_.Label(field));
-    if (labels[field - 1]->text() != text) labels[field - 1]->setText(text);
+    const QString was = label->text();
+    if (was == text) continue;
+    label->setText(text);
+    TellEntryText(label, was);
   }
 }
 

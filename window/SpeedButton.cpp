@@ -3,16 +3,19 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+#include "window/Accessibility.h"
+
 namespace tanrelo {
 
 SpeedButton::SpeedButton(QWidget* parent) : QAbstractButton(parent) {
+  InstallAccessibleInterfaces();
   setFocusPolicy(Qt::NoFocus);
-  setCheckable(false);
+  setCheckable(true);
 }
 
 void SpeedButton::Show(bool down, const QColor& captionColor) {
-  if (down == shownDown_ && captionColor == captionColor_) return;
-  shownDown_ = down;
+  if (down == isChecked() && captionColor == captionColor_) return;
+  setChecked(down);  // tells assistive technology when it changes
   captionColor_ = captionColor;
   update();
 }
@@ -24,9 +27,9 @@ void SpeedButton::paintEvent(QPaintEvent*) {
   QStyleOptionButton opt;
   opt.initFrom(this);
   opt.features = QStyleOptionButton::None;
-  const bool sunken = shownDown_ || isDown();
+  const bool sunken = isChecked() || isDown();
   opt.state |= sunken ? QStyle::State_Sunken : QStyle::State_Raised;
-  if (shownDown_) opt.state |= QStyle::State_On;
+  if (isChecked()) opt.state |= QStyle::State_On;
   style()->drawControl(QStyle::CE_PushButtonBevel, &opt, &p, this);
   p.setFont(font());
   p.setPen(captionColor_);

@@ -1,8 +1,10 @@
 // A flat toggle button that takes no keyboard focus. It shows the pressed
 // state and caption colour it is given (the exercise model decides both, with
 // the group rules) and emits clicked() when the mouse button is released over
-// it. groupIndex and allowAllUp carry the button's grouping as data of the
-// form's design.
+// it. It is checkable so that assistive technology hears whether it is down,
+// but a click never checks or unchecks it: it is checked exactly while it is
+// shown down. groupIndex and allowAllUp carry the button's grouping as data
+// of the form's design.
 #pragma once
 
 #include <QAbstractButton>
@@ -20,7 +22,7 @@ class SpeedButton : public QAbstractButton {
 
   // Shows the button pressed or raised, with its caption in captionColor.
   void Show(bool down, const QColor& captionColor);
-  bool ShownDown() const { return shownDown_; }
+  bool ShownDown() const { return isChecked(); }
   QColor CaptionColor() const { return captionColor_; }
   int GroupIndex() const { return groupIndex_; }
   bool AllowAllUp() const { return allowAllUp_; }
@@ -31,9 +33,9 @@ class SpeedButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void nextCheckState() override {}
 
  private:
-  bool shownDown_ = false;
   QColor captionColor_ = QColor(128, 0, 0);
   int groupIndex_ = 0;
   bool allowAllUp_ = false;
