@@ -57,14 +57,13 @@ SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo > /dev/null; then
     cat >&2 <<MSG
-setup: these Debian packages are missing, and installing them needs root:
+setup: some Debian packages are missing, and this user can install none:
+it is not root and this machine has no sudo. Have them installed as root,
+once, with
 
-  ${missing[*]}
+  apt-get install --no-install-recommends ${missing[*]}
 
-This user is not root and this machine has no sudo. Either run this command
-as root (for example: su -c "bash $0 ${1:-}"), or have an administrator
-install the packages above (apt-get install --no-install-recommends ...),
-then run it again.
+then run this command again as yourself.
 MSG
     exit 1
   fi
