@@ -7,6 +7,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "window/Startup.h"
+
 namespace tanrelo {
 
 QString ItalicFace() {
@@ -25,8 +27,32 @@ QString ItalicFace() {
 
 std::jthread LoadFontConfiguration() {
   // The same default configuration Qt reads at its first font; once read,
-  // Qt's own call finds it in place.
-  return std::jthread([] { FcInit(); });
+  // Qt's own call finds it in place. Where no thread can be started it is
+  // read at once, here.
+  return StartThreadOrRun([] { FcInit(); },
+                          [](std::function<void()> work) { return std::jthread(std::move(work)); });
+}
+
+std::optional<std::string> MissingFacesMessage(const QStringList& installedFamilies) {
+  // The Japanese faces and the Debian packages that bring them.
+  static const struct {
+    const char* face;
+    const char* package;
+  } kFaces[] = {{"IPAPGothic", "fonts-ipafont-gothic"},
+                {"IPAMincho", "fonts-ipafont-mincho"},
+                {"IPAPMincho", "fonts-ipafont-mincho"}};
+  QStringList faces;
+  QStringList packages;
+  for (const auto& f : kFaces) {
+    if (installedFamilies.contains(QLatin1String(f.face), Qt::CaseInsensitive)) continue;
+    faces << QLatin1String(f.face);
+    if (!packages.contains(QLatin1String(f.package))) packages << QLatin1String(f.package);
+  }
+  if (faces.isEmpty()) return std::nullopt;
+  return ("the Japanese font faces " + faces.join(QStringLiteral(", ")) +
+          " are not installed, so the captions and the keypad show boxes instead of characters: "
+          "install Debian's " + packages.join(QStringLiteral(" and ")))
+      .toStdString();
 }
 
 namespace {

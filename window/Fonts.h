@@ -6,6 +6,9 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace tanrelo {
@@ -13,7 +16,14 @@ namespace tanrelo {
 // Reads the system's font configuration (its files and its caches) on a
 // second thread, while the application connects to the display. The thread
 // must be joined before the first font is used; its destructor joins it.
+// When no thread can be started the configuration is read before it returns,
+// and the thread it returns is not joinable.
 std::jthread LoadFontConfiguration();
+
+// The line that says which Japanese faces are missing from INSTALLEDFAMILIES
+// (QFontDatabase::families()) and which Debian packages bring them, or
+// nothing when all are there.
+std::optional<std::string> MissingFacesMessage(const QStringList& installedFamilies);
 
 void RegisterFontFaces();
 
