@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -62,6 +63,77 @@ TEST(Canvas, TextRectFillsItsRectWithTheBrushAndNeverPaintsOutside) {
       EXPECT_EQ(ink, 0);
     } else {
       EXPECT_GT(ink, 10);
+    }
+  }
+}
+
+QImage PaperAt(qreal ratio) {
+  QImage image(static_cast<int>(std::ceil(120 * ratio)), static_cast<int>(std::ceil(32 * ratio)),
+               QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  image.fill(ToQColor(kPaper));
+  return image;
+}
+
+// Boxes written over each other, whole and in part, and the same box
+// written again after a later one overlapped it.
+struct Written {
+  QRect rect;
+  TColor color;
+  QString text;
+};
+const Written kWritten[] = {
+    {{10, 5, 60, 20}, clRed, test::U(u"点Ｐ (1.00 , 2.00)")},
+    {{80, 5, 30, 20}, clPurple, test::U(u"和＝10")},
+    {{80, 5, 30, 20}, clRed, test::U(u"MMM")},          // covers the one before whole
+    {{40, 10, 60, 12}, clPurple, test::U(u"WWWWWW")},   // over parts of both
+    {{10, 5, 60, 20}, clRed, test::U(u"点Ｐ (1.00 , 2.00)")},  // as before, but overlapped since
+};
+
+void Write(TCanvas& c, const Written& w) {
+  c.Brush.Color = clMoneyGreen;
+  c.Font.Face.setPixelSize(21);
+  c.Font.Color = w.color;
+  c.TextRect(w.rect, w.rect.left(), w.rect.top(), w.text);
+}
+
+TEST(Canvas, WritingAgainWhatAnotherBoxOverlapsShowsItAgain) {
+  QImage image = Paper(120, 32);
+  TCanvas c(&image);
+  for (const Written& w : kWritten) Write(c, w);
+  // The same as writing only what shows: the overlapping box, then the first.
+  QImage expected = Paper(120, 32);
+  TCanvas fresh(&expected);
+  Write(fresh, kWritten[2]);
+  Write(fresh, kWritten[3]);
+  Write(fresh, kWritten[4]);
+  EXPECT_EQ(image, expected);
+}
+
+// An image made anew at another ratio gets the same texts as if they had
+// been written into it: the strip after a change of screen.
+TEST(Canvas, RewriteWritesTheTextsAgainAtTheNewImagesRatio) {
+  for (qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
+    SCOPED_TRACE(ratio);
+    QImage image = PaperAt(1.0);
+    TCanvas c(&image);
+    for (const Written& w : kWritten) Write(c, w);
+    image = PaperAt(ratio);
+    c.Rewrite();
+
+    QImage expected = PaperAt(ratio);
+    TCanvas direct(&expected);
+    for (const Written& w : kWritten) Write(direct, w);
+    EXPECT_EQ(image.devicePixelRatio(), ratio);
+    EXPECT_EQ(image, expected);
+    // Text drawn at the ratio, not the 1x text enlarged.
+    if (ratio != 1.0) {
+      QImage once = PaperAt(1.0);
+      TCanvas small(&once);
+      for (const Written& w : kWritten) Write(small, w);
+      QImage enlarged = once.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+      enlarged.setDevicePixelRatio(ratio);
+      EXPECT_NE(image, enlarged);
     }
   }
 }
