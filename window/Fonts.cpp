@@ -49,8 +49,9 @@ std::optional<std::string> MissingFacesMessage(const QStringList& installedFamil
     if (!packages.contains(QLatin1String(f.package))) packages << QLatin1String(f.package);
   }
   if (faces.isEmpty()) return std::nullopt;
-  return ("the Japanese font faces " + faces.join(QStringLiteral(", ")) +
-          " are not installed, so the captions and the keypad show boxes instead of characters: "
+  return ((faces.size() == 1 ? "the Japanese font face " : "the Japanese font faces ") +
+          faces.join(QStringLiteral(", ")) + (faces.size() == 1 ? " is" : " are") +
+          " not installed, so the captions and the keypad show boxes instead of characters: "
           "install Debian's " + packages.join(QStringLiteral(" and ")))
       .toStdString();
 }
