@@ -286,21 +286,28 @@ void PaintBox::paintEvent(QPaintEvent* event) {
   }
 }
 
-QPoint PaintBox::PixelAt(QPointF position) const {
+QPoint PaintBox::PixelAt(const QMouseEvent& event) const {
+  // Qt hands a widget the pointer's position rounded to a whole logical
+  // pixel; the window's own position of it keeps the fraction that tells
+  // which device pixel the pointer is on. An event made without one (its
+  // window position no nearer than that rounding) keeps its own position.
+  QPointF at = event.position();
+  const QPointF inWindow = event.scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
+  if (std::abs(inWindow.x() - at.x()) <= 0.5 && std::abs(inWindow.y() - at.y()) <= 0.5) at = inWindow;
   // The position is the top left corner of the device pixel under the
   // pointer; its centre decides.
   const double half = 0.5 / std::max(1.0, devicePixelRatioF());
-  return QPoint(static_cast<int>(std::floor(position.x() + half)), static_cast<int>(std::floor(position.y() + half)));
+  return QPoint(static_cast<int>(std::floor(at.x() + half)), static_cast<int>(std::floor(at.y() + half)));
 }
 
 void PaintBox::mousePressEvent(QMouseEvent* event) {
-  const QPoint at = PixelAt(event->position());
+  const QPoint at = PixelAt(*event);
   emit mouseDown(event->button(), event->modifiers(), at.x(), at.y());
 }
 
 void PaintBox::mouseDoubleClickEvent(QMouseEvent* event) {
   // Qt delivers the second press of a double click here; it is a press too.
-  const QPoint at = PixelAt(event->position());
+  const QPoint at = PixelAt(*event);
   emit mouseDown(event->button(), event->modifiers(), at.x(), at.y());
 }
 

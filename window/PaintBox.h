@@ -29,6 +29,8 @@
 
 #include "picture/Picture.h"
 
+class QMouseEvent;
+
 namespace tanrelo {
 
 // How one axis of the picture falls on device pixels: for each device pixel,
@@ -90,7 +92,7 @@ class PaintBox : public QWidget {
  private:
   bool EnsurePicture();
   void Wrap();  // image_ over picture_'s bytes, with its colour table
-  QPoint PixelAt(QPointF position) const;
+  QPoint PixelAt(const QMouseEvent& event) const;
 
   TPicture picture_;
   QImage image_;  // over picture_'s bytes

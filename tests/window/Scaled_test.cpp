@@ -99,8 +99,15 @@ TEST_F(Scaled, AClickPicksThePixelThatCoversMostOfTheDevicePixelUnderThePointer)
   QObject::connect(box, &PaintBox::mouseDown,
                    [&](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { pressed.append(QPoint(x, y)); });
   // The area's position of the device pixel's top left corner, as the
-  // window system reports a pointer on it.
+  // window system reports a pointer on it; Qt gives the widget that rounded
+  // to a whole logical pixel, and the window the exact one.
+  const QPointF inWindow(box->mapTo(&Form(), QPoint(0, 0)));
   auto corner = [&](std::size_t d) { return (QPointF(start) + QPointF(double(d), double(d)) - origin) / ratio; };
+  auto pressAt = [&](QPointF at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at.toPoint(), at + inWindow, box->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QCoreApplication::sendEvent(box, &press);
+  };
   auto expected = [](const TCoverage& c, int got) {
     if (c.Weight == 128) return got == c.First || got == c.First + 1;  // shared evenly
     return got == (c.Weight > 128 ? c.First : c.First + 1);
@@ -108,8 +115,7 @@ TEST_F(Scaled, AClickPicksThePixelThatCoversMostOfTheDevicePixelUnderThePointer)
   const std::size_t first = static_cast<std::size_t>(std::floor(300 * ratio));
   for (std::size_t d = first; d < first + 40; ++d) {
     const QPointF at = corner(d);
-    QMouseEvent press(QEvent::MouseButtonPress, at, box->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(box, &press);
+    pressAt(at);
     ASSERT_FALSE(pressed.isEmpty());
     EXPECT_TRUE(expected(columns[d], pressed.last().x())) << "device pixel " << d << " at " << at.x() << " gave x "
                                                           << pressed.last().x() << ", first " << columns[d].First
@@ -122,8 +128,7 @@ TEST_F(Scaled, AClickPicksThePixelThatCoversMostOfTheDevicePixelUnderThePointer)
   test::EnterWorkedExample(Form());
   const QPointF middle = (QPointF(std::floor(origin.x() + 330.5 * ratio), std::floor(origin.y() + 198.5 * ratio)) -
                           origin) / ratio;
-  QMouseEvent press(QEvent::MouseButtonPress, middle, box->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton, {});
-  QCoreApplication::sendEvent(box, &press);
+  pressAt(middle);
   EXPECT_EQ(pressed.last(), QPoint(330, 198));
   EXPECT_EQ(State().Zanzo[0], (TRealPoint{0.0f, 4.0f}));
   EXPECT_EQ(State().ZanzoCount, 1);

@@ -1,0 +1,349 @@
+#!/usr/bin/env bash
+# End-to-end test of the real program on a scaled screen (Qt's
+# QT_SCALE_FACTOR) under Xvfb.
+#
+#   scaled.sh TANRELO [OUTDIR]
+#
+# For each scale factor in SCALES (default "1.5 2"): starts TANRELO, types the
+# worked example on the keypad (F1 (-3, 0), F2 (3, 0), sum 10, confirm) and
+# clicks the device pixel in the middle of the drawing area's pixel (330, 198),
+# which is P = (0, 4), a hit. Then it checks the screenshot:
+#  - the click landed on that pixel: the strip shows P's red text and the
+#    fuchsia path runs through P's device pixels;
+#  - every grid line looks alike: across a device row (and down a device
+#    column) of the drawing area, each one-pixel silver line darkens the
+#    device pixels around it by the same amount, 63 x the scale in the green
+#    channel (give or take rounding), and the black axis by 255 x the scale.
+#    A copy that gives each line one or two whole device pixels by turns
+#    fails here;
+#  - the strip's text is drawn at the device's resolution, not enlarged from
+#    1x: an image enlarged by s (nearest pixel) repeats at least 1 - 1/s of
+#    its adjacent columns and rows exactly (a third at 1.5, half at 2). Among
+#    the columns and rows of the text boxes that carry text, far fewer may be
+#    exact copies of their neighbours: under half that share for rows, and
+#    under that share for columns (where the text's own plain stretches add
+#    some).
+# Then it quits with "終わる" and expects exit code 0.
+#
+# The screenshots and the program's output stay in OUTDIR (a fresh temporary
+# directory when it is not given); every failure names the screenshot.
+#
+# Needs xvfb-run, xauth, xdotool, xwininfo (x11-utils) and ImageMagick
+# (scripts/setup.sh installs them). Runs as any user, with or without a display.
+set -euo pipefail
+
+SCREEN_ARGS="-screen 0 2200x1600x24 -noreset"   # the 2x layout (2034 x 1426) fits;
+                                                 # -noreset: see smoke.sh
+
+die() { echo "scaled: $*" >&2; exit 1; }
+
+# ---------------------------------------------------------------------------
+# Outer part: start a private X server and run the inner part on it.
+# ---------------------------------------------------------------------------
+if [ "${1:-}" != "--inner" ]; then
+  [ $# -ge 1 ] || die "usage: scaled.sh TANRELO [OUTDIR]"
+  exe="$(realpath "$1")"
+  [ -x "$exe" ] || die "not an executable: $1"
+  out="${2:-$(mktemp -d "${TMPDIR:-/tmp}/tanrelo-scaled.XXXXXX")}"
+  mkdir -p "$out"
+  out="$(realpath "$out")"
+  rm -f "$out"/*.png "$out"/*.log
+
+  for tool in xvfb-run xauth xdotool xwininfo import convert setsid timeout awk; do
+    command -v "$tool" >/dev/null 2>&1 || die "missing tool '$tool' (run scripts/setup.sh)"
+  done
+
+  group=""
+  stop_group() {
+    if [ -n "$group" ] && kill -0 -- "-$group" 2>/dev/null; then
+      kill -TERM -- "-$group" 2>/dev/null || true
+      for _ in 1 2 3 4 5 6 7 8 9 10; do
+        kill -0 -- "-$group" 2>/dev/null || return 0
+        sleep 0.2
+      done
+      kill -KILL -- "-$group" 2>/dev/null || true
+    fi
+  }
+  trap stop_group EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+
+  # As in smoke.sh: another try when the X server never came up.
+  for attempt in 1 2 3; do
+    rm -f "$out/inner-started" "$out/xvfb.log"
+    setsid xvfb-run -a -e "$out/xvfb.log" -s "$SCREEN_ARGS" \
+      bash "${BASH_SOURCE[0]}" --inner "$exe" "$out" &
+    group=$!
+    status=0
+    wait "$group" || status=$?
+    group=""
+    [ "$status" -ne 0 ] && [ ! -e "$out/inner-started" ] || break
+    echo "scaled: the X server did not start (attempt $attempt):" >&2
+    sed 's/^/  | /' "$out/xvfb.log" >&2 || true
+    sleep "$attempt"
+  done
+  if [ "$status" -ne 0 ]; then
+    echo "scaled: FAILED (status $status); screenshots and logs in $out" >&2
+  fi
+  exit "$status"
+fi
+
+# ---------------------------------------------------------------------------
+# Inner part: runs with DISPLAY set to the private server.
+# ---------------------------------------------------------------------------
+exe="$2"
+out="$3"
+if ! xwininfo -root >/dev/null 2>&1; then
+  echo "scaled: cannot reach the X server at DISPLAY=${DISPLAY:-}" >&2
+  exit 1
+fi
+: >"$out/inner-started"
+
+app=""
+shot=""
+stop_app() {
+  if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
+    kill -TERM "$app" 2>/dev/null || true
+    sleep 0.5
+    kill -KILL "$app" 2>/dev/null || true
+  fi
+}
+trap stop_app EXIT
+
+fail() {
+  echo "scaled: FAIL: $*" >&2
+  [ -z "$shot" ] || echo "scaled: screenshot: $shot" >&2
+  if [ -s "$out/tanrelo-$S.log" ]; then
+    echo "scaled: program output ($out/tanrelo-$S.log):" >&2
+    sed 's/^/  | /' "$out/tanrelo-$S.log" | tail -n 20 >&2
+  fi
+  exit 1
+}
+
+# The design positions, in logical pixels of the window's client area.
+PB_X=8;   PB_Y=29      # PaintBox1, 660 x 660
+KEYS_X=699; KEYS_Y=418 # GroupBox1, the keypad
+COND_X=691; COND_Y=24  # GroupBox2, the conditions
+
+# Arithmetic on the scale factor $S (awk, for the fractions).
+calc() { awk -v s="$S" "BEGIN { $1 }"; }
+# The device pixel (absolute, on the screen) that holds the logical client
+# position V along an axis whose window edge is at device pixel W.
+dev() { awk -v s="$S" -v v="$1" -v w="$2" 'BEGIN { printf "%d", w + int(v * s) }'; }
+
+# Prints the pixels of the device rectangle X Y W H of an image as lines
+# "x y r g b", x and y relative to the rectangle's top left corner.
+pixels() {
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -depth 8 -compress none ppm:- |
+    awk '/^#/ { next }
+         { for (i = 1; i <= NF; i++) {
+             if (n < 4) { head[n++] = $i; continue }
+             v[c++] = $i
+             if (c == 3) { print p % head[1], int(p / head[1]), v[0], v[1], v[2]; p++; c = 0 }
+         } }'
+}
+
+take_shot() {
+  import -window root "$1" 2>>"$out/import.log" || fail "import could not take a screenshot"
+}
+
+app_alive() {
+  kill -0 "$app" 2>/dev/null || fail "tanrelo is no longer running"
+}
+
+poll_shot() {   # TENTHS COMMAND...: fresh screenshots until COMMAND shot succeeds
+  local tenths="$1"; shift
+  local i
+  for ((i = 0; i < tenths; i += 2)); do
+    app_alive
+    take_shot "$shot"
+    if "$@" "$shot"; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# Clicks the device pixel that holds the middle of the logical client pixel X Y.
+click() {
+  local x y
+  x=$(dev "$1.5" "$WIN_X"); y=$(dev "$2.5" "$WIN_Y")
+  timeout 5 xdotool mousemove --sync "$x" "$y" || fail "xdotool could not move the pointer to $x,$y"
+  xdotool click 1
+  sleep 0.15
+}
+click_control() { click $(($1 + $3 + $5 / 2)) $(($2 + $4 + $6 / 2)); }
+key()      { click_control $KEYS_X $KEYS_Y "$@"; }
+selector() { click_control $COND_X $COND_Y "$@"; }
+
+# "r g b" of the device pixel holding the middle of logical client pixel X Y.
+client_rgb() {
+  pixels "$1" "$(dev "$2.5" "$WIN_X")" "$(dev "$3.5" "$WIN_Y")" 1 1 | awk '{ print $3, $4, $5 }'
+}
+
+# The grid's lines across one device row (AXIS=x) or down one device column
+# (AXIS=y) of the drawing area, at logical drawing-area position AT of the
+# other axis; prints "ok" or what is wrong.
+grid_report() {   # IMAGE AXIS AT
+  local ox oy line x y w h
+  ox=$(calc "printf \"%.6f\", $WIN_X + $PB_X * s")
+  oy=$(calc "printf \"%.6f\", $WIN_Y + $PB_Y * s")
+  if [ "$2" = x ]; then
+    x=$(calc "printf \"%d\", $ox"); y=$(dev "$((PB_Y + $3)).5" "$WIN_Y")
+    w=$(calc "printf \"%d\", 660 * s + 2"); h=1
+    line=$(pixels "$1" "$x" "$y" "$w" 1 | awk '{ printf "%s ", $4 }')
+    origin=$(calc "printf \"%.6f\", $ox - $x")
+  else
+    x=$(dev "$((PB_X + $3)).5" "$WIN_X"); y=$(calc "printf \"%d\", $oy")
+    w=1; h=$(calc "printf \"%d\", 660 * s + 2")
+    line=$(pixels "$1" "$x" "$y" 1 "$h" | awk '{ printf "%s ", $4 }')
+    origin=$(calc "printf \"%.6f\", $oy - $y")
+  fi
+  awk -v s="$S" -v o="$origin" -v line="$line" -v axis="$2" '
+    function floor(v) { return v == int(v) ? v : (v < 0 ? int(v) - 1 : int(v)) }
+    function ceil(v) { return -floor(-v) }
+    BEGIN {
+      n = split(line, g, " ")
+      for (k = 1; k <= 19; k++) {
+        L = 33 * k
+        from = floor(o + (L - 1) * s); to = ceil(o + (L + 2) * s)
+        ink = 0; seen = ""
+        for (d = from; d < to; d++) { ink += 255 - g[d + 1]; seen = seen " " g[d + 1] }
+        want = (k == 10 ? 255 : 63) * s
+        if (ink < want - 2 || ink > want + 2) {
+          bad++
+          if (bad <= 4) print "line at " axis " = " L ": expected it to darken its device pixels by " want \
+                              " (green channel), found " ink " (green values" seen ")"
+        }
+        if (k != 10) { if (lo == "" || ink < lo) lo = ink; if (hi == "" || ink > hi) hi = ink }
+      }
+      if (hi - lo > 2) { print "silver lines across " axis ": weights from " lo " to " hi ", expected them alike"; bad++ }
+      if (!bad) print "ok"
+    }'
+}
+
+# The text strip's boxes: red text in the point box, purple in the result
+# box, drawn at the device's resolution. Prints "ok" or what is wrong.
+strip_report() {   # IMAGE
+  local x0 y0 x1 y1
+  x0=$(calc "printf \"%d\", $WIN_X + int(10 * s + 0.999)")
+  y0=$(calc "printf \"%d\", $WIN_Y + int(5 * s + 0.999)")
+  x1=$(calc "printf \"%d\", $WIN_X + int(690 * s)")
+  y1=$(calc "printf \"%d\", $WIN_Y + int(24 * s)")
+  pixels "$1" "$x0" "$y0" $((x1 - x0)) $((y1 - y0)) | awk -v s="$S" -v boxsplit="$(calc "printf \"%d\", 345 * s - int(10 * s + 0.999)")" '
+    {
+      x = $1; y = $2; v[x, y] = $3 " " $4 " " $5
+      if (x > W) W = x
+      if (y > H) H = y
+      if ($3 == 255 && $4 == 0 && $5 == 0) { if (x < boxsplit) red++; else redright++ }
+      if ($3 == 128 && $4 == 0 && $5 == 128) { if (x >= boxsplit) purple++; else purpleleft++ }
+      if (!($3 == 192 && $4 == 220 && $5 == 192)) { inkc[x] = 1; inkr[y] = 1 }
+    }
+    END {
+      if (red < 20) { print "point box: expected red (255 0 0) text, found " red + 0 " red pixels"; bad++ }
+      if (purple < 20) { print "result box: expected purple (128 0 128) text, found " purple + 0 " purple pixels"; bad++ }
+      if (redright || purpleleft) { print "expected red only in the point box and purple only in the result box"; bad++ }
+      for (x = 1; x <= W; x++) if (inkc[x] && inkc[x - 1]) {
+        nc++; same = 1
+        for (y = 0; y <= H; y++) if (v[x, y] != v[x - 1, y]) { same = 0; break }
+        dc += same
+      }
+      for (y = 1; y <= H; y++) if (inkr[y] && inkr[y - 1]) {
+        nr++; same = 1
+        for (x = 0; x <= W; x++) if (v[x, y] != v[x, y - 1]) { same = 0; break }
+        dr += same
+      }
+      repeat = 1 - 1 / s
+      if (nc < 50 || nr < 10) { print "expected text across the strip, found " nc + 0 " columns and " nr + 0 " rows of it"; bad++ }
+      else {
+        if (dr / nr >= repeat / 2) { printf "text rows: %d of %d repeat the row above exactly, expected under %.0f%% (an enlarged 1x text repeats %.0f%%)\n", dr, nr, 50 * repeat, 100 * repeat; bad++ }
+        if (dc / nc >= repeat) { printf "text columns: %d of %d repeat their left neighbour exactly, expected under %.0f%% (an enlarged 1x text repeats more)\n", dc, nc, 100 * repeat; bad++ }
+        printf "scaled: text columns repeated %d/%d, rows %d/%d\n", dc, nc, dr, nr > "/dev/stderr"
+      }
+      if (!bad) print "ok"
+    }'
+}
+
+failures=0
+check() {   # NAME REPORT
+  if [ "$2" = "ok" ]; then
+    echo "scaled: ok   $S: $1"
+  else
+    echo "scaled: FAIL $S: $1 (screenshot $shot)" >&2
+    sed 's/^/  /' <<<"$2" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+for S in ${SCALES:-1.5 2}; do
+  shot="$out/scaled-$S.png"
+  QT_SCALE_FACTOR="$S" QT_QPA_PLATFORM=xcb "$exe" >"$out/tanrelo-$S.log" 2>&1 &
+  app=$!
+
+  win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tanrelo$' 2>/dev/null | head -n 1) || true
+  [ -n "$win" ] || { app_alive; fail "no visible window titled 'Tanrelo' within 20 s"; }
+  info=$(xwininfo -id "$win")
+  WIN_X=$(awk '/Absolute upper-left X:/ { print $NF }' <<<"$info")
+  WIN_Y=$(awk '/Absolute upper-left Y:/ { print $NF }' <<<"$info")
+  WIN_W=$(awk '/^ *Width:/ { print $NF }' <<<"$info")
+  WIN_H=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
+  echo "scaled: $S: window $win at $WIN_X,$WIN_Y, client $WIN_W x $WIN_H"
+  need_w=$(calc 'printf "%d", 1017 * s'); need_h=$(calc 'printf "%d", 713 * s')
+  if [ "$WIN_W" -lt "$need_w" ] || [ "$WIN_H" -lt "$need_h" ]; then
+    fail "client area at $S: expected at least $need_w x $need_h device pixels, found $WIN_W x $WIN_H"
+  fi
+
+  # The first paint: the y axis dark beside white paper.
+  axis_drawn() {
+    [ "$(client_rgb "$1" $((PB_X + 330)) $((PB_Y + 100)))" = "0 0 0" ] &&
+      [ "$(client_rgb "$1" $((PB_X + 340)) $((PB_Y + 100)))" = "255 255 255" ]
+  }
+  poll_shot 100 axis_drawn || fail "the drawing area's y axis was not drawn within 10 s"
+
+  key 152 120 49 49        # "－"
+  key 104 168 49 49        # "３"
+  selector 232 24 49 17    # SbnY1Zahyo
+  key 8 216 49 49          # "０"
+  selector 160 80 49 17    # SbnX2Zahyo
+  key 104 168 49 49        # "３"
+  selector 232 80 49 17    # SbnY2Zahyo
+  key 8 216 49 49          # "０"
+  selector 8 152 161 33    # SbnKyori
+  key 8 24 97 49           # "和＝"
+  key 8 168 49 49          # "１"
+  key 8 216 49 49          # "０"
+  key 104 216 49 49        # "決定"
+  f1_marked() { [ "$(client_rgb "$1" $((PB_X + 231)) $((PB_Y + 331)))" = "128 0 0" ]; }
+  poll_shot 50 f1_marked || fail "after the confirmation: expected F1's maroon mark at (231, 331)"
+
+  click $((PB_X + 330)) $((PB_Y + 198))
+  # The hit: P's red text in the strip and the fuchsia path through P.
+  p_drawn() {
+    [ "$(client_rgb "$1" $((PB_X + 330)) $((PB_Y + 198)))" = "255 0 255" ] &&
+      [ "$(strip_report "$1" 2>/dev/null)" = "ok" ]
+  }
+  poll_shot 50 p_drawn || true   # the checks below say what is wrong
+  sleep 0.3
+  take_shot "$shot"
+  app_alive
+
+  hit=$(client_rgb "$shot" $((PB_X + 330)) $((PB_Y + 198)))
+  check "the click at P's device pixel drew the hit's path through (330, 198)" \
+    "$([ "$hit" = "255 0 255" ] && echo ok || echo "expected fuchsia (255 0 255) at P, found $hit")"
+  check "point and result texts, drawn at the device's resolution" "$(strip_report "$shot")"
+  check "vertical grid lines alike across row 115" "$(grid_report "$shot" x 115)"
+  check "horizontal grid lines alike down column 115" "$(grid_report "$shot" y 115)"
+
+  click 974 665   # "終わる"
+  for _ in $(seq 1 50); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$app" 2>/dev/null; then fail "after 終わる: expected the program to exit within 5 s"; fi
+  status=0
+  wait "$app" || status=$?
+  app=""
+  [ "$status" -eq 0 ] || fail "after 終わる: expected exit code 0, found $status"
+done
+
+[ "$failures" -eq 0 ] || fail "$failures check(s) failed"
+echo "scaled: passed; screenshots in $out"
