@@ -12,8 +12,9 @@ cmake --build build -j "$(nproc)" --target tanrelo
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat >&2 <<'MSG'
 Tanrelo is built (build/tanrelo), but this machine has no display to show its
-window on. To run it on a virtual X display instead:
+window on. To run it on a virtual X display instead (Debian's xvfb package):
 
+  apt-get install xvfb
   xvfb-run -s "-screen 0 1280x1024x24 -noreset" build/tanrelo
 
 MSG
