@@ -99,6 +99,11 @@ class DeviceRows {
       std::memcpy(to, a, static_cast<std::size_t>(n) * sizeof(QRgb));
       return;
     }
+    // Most rows are paper and grid like the row below them.
+    if (SameRows(c.First, c.First + 1)) {
+      std::memcpy(to, a, static_cast<std::size_t>(n) * sizeof(QRgb));
+      return;
+    }
     const QRgb* b = Resampled(c.First + 1);
     const auto w = static_cast<std::uint32_t>(c.Weight);
     for (int x = 0; x < n; ++x) to[x] = Blend(a[x], b[x], w);
@@ -110,14 +115,25 @@ class DeviceRows {
     std::vector<QRgb> pixels;
   };
 
+  const std::uint8_t* Bits(int row) const {
+    return picture_.Bits() + static_cast<std::size_t>(row) * picture_.BytesPerLine();
+  }
+  bool SameRows(int a, int b) const {
+    return std::memcmp(Bits(a), Bits(b), static_cast<std::size_t>(picture_.Width())) == 0;
+  }
+
   const QRgb* Resampled(int row) {
     for (Across& a : across_) {
       if (a.row == row) return a.pixels.data();
     }
     Across& a = across_[0].row < across_[1].row ? across_[0] : across_[1];
+    const Across& other = &a == &across_[0] ? across_[1] : across_[0];
     a.row = row;
-    ToColors(picture_.Bits() + static_cast<std::size_t>(row) * picture_.BytesPerLine(), line_.data(), picture_.Width(),
-             colors_);
+    if (other.row >= 0 && SameRows(row, other.row)) {
+      a.pixels = other.pixels;
+      return a.pixels.data();
+    }
+    ToColors(Bits(row), line_.data(), picture_.Width(), colors_);
     QRgb* out = a.pixels.data();
     for (int x = left_; x < right_; ++x) {
       const TCoverage c = columns_[static_cast<std::size_t>(x)];
