@@ -1,0 +1,236 @@
+#!/usr/bin/env bash
+# The real program in environments where it cannot start, or can only just:
+# each case says what it sets up, the exit status it expects, a piece of the
+# line the program must print on standard error, and the seconds it may take.
+# A case that must fail must end with exactly one "tanrelo:" line, without
+# Qt's "Reinstalling the application" advice and without a core file (every
+# case runs with ulimit -c unlimited in a fresh working folder, where the
+# kernel's "core" pattern would put one). A case that must start waits for
+# the window, takes a screenshot and ends the program from outside.
+#
+#   bad_env.sh TANRELO [OUTDIR]
+#
+# Cases: no DISPLAY; a DISPLAY with no server; a refused X authorisation; an
+# unknown platform; an 8-bit screen; a frozen X server (the start-up
+# watchdog); too few threads (ulimit -u for the unprivileged user nobody,
+# through setpriv, since the limit does not bind root); too little address
+# space (ulimit -v, which binds root too; left out in a sanitizer build, which
+# needs terabytes of it); a session bus that takes connections but never
+# answers (a dbus-daemon stopped with SIGSTOP); no Japanese fonts (an empty
+# fontconfig file); a closed standard error pipe; the window destroyed by
+# another client (xdotool windowclose).
+#
+# Needs xvfb-run, Xvfb, xauth, xdotool, dbus-daemon, setpriv and ImageMagick's
+# import (scripts/setup.sh installs them). Runs as root (the thread case needs
+# setpriv) with or without a display.
+set -euo pipefail
+
+die() { echo "bad_env: $*" >&2; exit 1; }
+
+if [ "${1:-}" != "--inner" ]; then
+  [ $# -ge 1 ] || die "usage: bad_env.sh TANRELO [OUTDIR]"
+  exe="$(realpath "$1")"
+  [ -x "$exe" ] || die "not an executable: $1"
+  out="${2:-$(mktemp -d "${TMPDIR:-/tmp}/tanrelo-bad-env.XXXXXX")}"
+  mkdir -p "$out"
+  out="$(realpath "$out")"
+  rm -f "$out"/*.png "$out"/*.log
+  for tool in xvfb-run Xvfb xauth xdotool dbus-daemon setpriv import setsid timeout; do
+    command -v "$tool" >/dev/null 2>&1 || die "missing tool '$tool' (run scripts/setup.sh)"
+  done
+  group=""
+  stop_group() {
+    if [ -n "$group" ] && kill -0 -- "-$group" 2>/dev/null; then
+      kill -CONT -- "-$group" 2>/dev/null || true
+      kill -TERM -- "-$group" 2>/dev/null || true
+      sleep 0.5
+      kill -KILL -- "-$group" 2>/dev/null || true
+    fi
+  }
+  trap stop_group EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  # As in smoke.sh: another server starting at the same moment can take the
+  # display number xvfb-run picked; then it is worth another try.
+  for attempt in 1 2 3; do
+    rm -f "$out/inner-started" "$out/xvfb.log"
+    setsid xvfb-run -a -e "$out/xvfb.log" -s "-screen 0 1280x1024x24 -noreset" \
+      bash "${BASH_SOURCE[0]}" --inner "$exe" "$out" &
+    group=$!
+    status=0
+    wait "$group" || status=$?
+    group=""
+    [ "$status" -ne 0 ] && [ ! -e "$out/inner-started" ] || break
+    sleep "$attempt"
+  done
+  [ "$status" -eq 0 ] || echo "bad_env: FAILED (status $status); logs and screenshots in $out" >&2
+  exit "$status"
+fi
+
+# ---------------------------------------------------------------------------
+# Inner part: DISPLAY is a private 24-bit server with authorisation.
+# ---------------------------------------------------------------------------
+exe="$2"
+out="$3"
+xdotool getdisplaygeometry >/dev/null 2>&1 || die "cannot reach the X server at DISPLAY=${DISPLAY:-}"
+: >"$out/inner-started"
+
+pids=()        # helpers to end at the end: other servers, the session bus
+stopped=()     # of those, the ones stopped with SIGSTOP
+cleanup() {
+  local p
+  for p in "${stopped[@]}"; do kill -CONT "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+# Starts Xvfb with the screen $1 and sets xvfb_display to its display (":N").
+start_xvfb() {
+  local file="$out/displayfd" number=""
+  : >"$file"
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$file" </dev/null >/dev/null 2>&1 &
+  pids+=("$!")
+  for _ in $(seq 100); do
+    number="$(head -n 1 "$file")"
+    [ -n "$number" ] && break
+    sleep 0.1
+  done
+  [ -n "$number" ] || die "Xvfb with screen $1 did not start"
+  xvfb_display=":$number"
+}
+
+# A display number with no server behind it.
+dead=300
+while [ -e "/tmp/.X$dead-lock" ] || [ -e "/tmp/.X11-unix/X$dead" ]; do dead=$((dead + 1)); done
+
+start_xvfb 1280x1024x8; eight="$xvfb_display"
+start_xvfb 640x480x24; frozen="$xvfb_display"
+kill -STOP "${pids[-1]}"; stopped+=("${pids[-1]}")
+
+# A session bus whose daemon is stopped: it still takes connections (the
+# kernel queues them) and never answers.
+busdir="$(mktemp -d)"
+dbus-daemon --session --nofork --address="unix:path=$busdir/bus" </dev/null >/dev/null 2>&1 &
+pids+=("$!")
+for _ in $(seq 50); do [ -S "$busdir/bus" ] && break; sleep 0.1; done
+[ -S "$busdir/bus" ] || die "dbus-daemon did not start"
+kill -STOP "${pids[-1]}"; stopped+=("${pids[-1]}")
+frozen_bus="unix:path=$busdir/bus"
+
+# An empty font configuration: no font at all.
+nofonts="$out/no-fonts.conf"
+printf '<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n<fontconfig></fontconfig>\n' >"$nofonts"
+
+# The X authorisation, readable by nobody for the thread case.
+xauth_copy="$out/xauthority"
+cp "${XAUTHORITY:?xvfb-run sets XAUTHORITY}" "$xauth_copy"
+chmod 644 "$xauth_copy"
+
+sanitized=0
+if ldd "$exe" 2>/dev/null | grep -q libasan; then sanitized=1; fi
+
+failures=0
+report() { echo "bad_env: $*"; }
+bad() { echo "bad_env: FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# run_case NAME STATUS TEXT SECONDS HOW [COMMAND...]
+#   HOW is "fails" (the program must end by itself) or "starts" (the window
+#   must appear; then END, "windowclose" or "quit", ends it). COMMAND runs in
+#   a fresh working folder; "$exe" stands for the program.
+run_case() {
+  local name="$1" want_status="$2" want_text="$3" seconds="$4" how="$5"
+  shift 5
+  local dir log status=0 start end elapsed wid="" lines
+  dir="$(mktemp -d)"
+  chmod 777 "$dir"
+  log="$out/$name.log"
+  start=$(date +%s%N)
+  (cd "$dir" && ulimit -c unlimited && exec timeout -s KILL $((seconds + 10)) "$@") 2>"$log" &
+  local pid=$!
+  if [ "$how" != "fails" ]; then
+    wid="$(timeout "$seconds" xdotool search --sync --onlyvisible --name '^Tanrelo$' 2>/dev/null | head -1)" || true
+    if [ -z "$wid" ]; then
+      bad "$name: expected the window within $seconds s, none appeared"
+      kill -KILL "$pid" 2>/dev/null || true
+    else
+      sleep 0.5
+      import -window "$wid" "$out/$name.png" 2>/dev/null || true
+      case "$how" in
+        windowclose) xdotool windowclose "$wid" ;;
+        quit) xdotool mousemove --window "$wid" 974 665 click 1 ;;   # 終わる
+      esac
+      start=$(date +%s%N)   # from here on, the time to end
+    fi
+  fi
+  wait "$pid" || status=$?
+  end=$(date +%s%N)
+  elapsed=$(((end - start) / 1000000))
+  local ok=1
+  if [ "$status" -ne "$want_status" ]; then
+    bad "$name: expected exit status $want_status, found $status"; ok=0
+  fi
+  if [ -n "$want_text" ] && ! grep -qF -- "$want_text" "$log"; then
+    bad "$name: expected on stderr: $want_text"; ok=0
+  fi
+  if [ "$how" = "fails" ]; then
+    lines=$(grep -c '^tanrelo: ' "$log" || true)
+    if [ "$lines" -ne 1 ]; then bad "$name: expected one line 'tanrelo: ...', found $lines"; ok=0; fi
+    if grep -q 'Reinstalling\|Aborted\|core dumped' "$log"; then bad "$name: Qt's advice or an abort on stderr"; ok=0; fi
+  fi
+  if [ -n "$(find "$dir" -name 'core*' -print -quit)" ]; then
+    bad "$name: left a core file"; ok=0
+  fi
+  if [ "$elapsed" -gt $((seconds * 1000)) ]; then
+    bad "$name: expected it to end within $seconds s, it took $elapsed ms"; ok=0
+  fi
+  rm -rf "$dir"
+  if [ "$ok" -eq 0 ]; then
+    sed 's/^/  | /' "$log" | head -n 8 >&2
+  else
+    report "ok   $name: exit $status in $elapsed ms${want_text:+: $(grep -F -- "$want_text" "$log" | head -1 | cut -c1-110)}"
+  fi
+}
+
+# The unprivileged user nobody, whose limits bind; it reads a copy of the X
+# authorisation.
+nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/nonexistent XAUTHORITY="$xauth_copy")
+
+run_case no-display       1 "no display to open: DISPLAY is not set" 5 fails \
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$exe"
+run_case dead-display     1 "cannot open the X display \":$dead\"" 5 fails \
+  env DISPLAY=":$dead" "$exe"
+run_case refused-display  1 "cannot open the X display" 5 fails \
+  env XAUTHORITY=/dev/null "$exe"
+run_case unknown-platform 1 "there is no Qt platform plugin named \"nosuch\" (QT_QPA_PLATFORM)" 5 fails \
+  env QT_QPA_PLATFORM=nosuch "$exe"
+run_case 8-bit-screen     1 "the screen shows 8-bit colour" 5 fails \
+  env DISPLAY="$eight" "$exe"
+run_case frozen-display   1 "the display did not answer within 15 seconds" 20 fails \
+  env DISPLAY="$frozen" "$exe"
+
+if [ -n "$(pgrep -u nobody || true)" ]; then
+  report "skip threads: the user nobody has processes here, which count against its limit"
+else
+  # 1: not even the font thread (which then reads on the main thread); 3: the
+  # display's and the session bus's threads start, the drawing's do not.
+  run_case threads-1 1 "cannot start a thread" 10 fails "${nobody[@]}" bash -c 'ulimit -u 1 && exec "$0"' "$exe"
+  run_case threads-3 1 "cannot start a thread" 10 fails "${nobody[@]}" bash -c 'ulimit -u 3 && exec "$0"' "$exe"
+fi
+if [ "$sanitized" -eq 0 ]; then
+  run_case memory-250MB 1 "ulimit -v" 10 fails bash -c 'ulimit -v 250000 && exec "$0"' "$exe"
+else
+  report "skip memory-250MB: a sanitizer build needs more address space than any limit leaves"
+fi
+
+run_case frozen-bus 0 "the session bus (DBUS_SESSION_BUS_ADDRESS) did not answer" 10 windowclose \
+  env DBUS_SESSION_BUS_ADDRESS="$frozen_bus" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$exe"
+run_case no-fonts 0 "install Debian's fonts-ipafont-gothic and fonts-ipafont-mincho" 10 quit \
+  env FONTCONFIG_FILE="$nofonts" "$exe"
+# Standard error is a pipe whose reader is gone before the first line (the
+# fonts line) is written; the program must not die of it.
+run_case closed-stderr 0 "" 10 windowclose \
+  bash -c '(sleep 0.5; exec "$@") 2>&1 | true; exit "${PIPESTATUS[0]}"' _ env FONTCONFIG_FILE="$nofonts" "$exe"
+run_case window-destroyed 0 "" 5 windowclose "$exe"
+
+[ "$failures" -eq 0 ] || die "$failures case(s) failed; logs and screenshots in $out"
+echo "bad_env: passed; logs and screenshots in $out"
