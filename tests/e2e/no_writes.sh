@@ -6,8 +6,17 @@
 # and allowed here, nothing else:
 #  - Qt's D-Bus client, finding no session bus, forks a child that opens
 #    /dev/null and tries to exec dbus-launch (absent on a plain machine);
-#  - Qt creates its runtime directory (/tmp/runtime-$USER) when
-#    XDG_RUNTIME_DIR is not set;
+#  - Qt creates its runtime directory, and leaves it behind, when it is
+#    missing: /tmp/runtime-$USER when XDG_RUNTIME_DIR is not set, or the
+#    folder XDG_RUNTIME_DIR names when that does not exist (Qt looks there at
+#    start for the mark of a sandbox, and makes the folder on the way);
+#  - fontconfig writes a cache file (created under a temporary name, locked,
+#    renamed) for a font folder whose cache is missing or older than the
+#    folder, e.g. a user's font just added to ~/.local/share/fonts: into the
+#    first of its cache folders it may write, /var/cache/fontconfig when the
+#    program runs as root, else $XDG_CACHE_HOME/fontconfig (~/.cache/fontconfig,
+#    created if need be). With the caches up to date, as Debian's font
+#    packages leave them, it writes nothing;
 #  - glibc's user lookup tries the nscd socket, which does not exist here;
 #  - where a D-Bus session bus exists, Qt's accessibility bridge connects to
 #    it (that is how a screen reader reaches the program).
@@ -60,13 +69,18 @@ PID=""
 
 T="$WORK/all"
 cat "$WORK"/trace.* >"$T"
+# The folders named above, where a library may write in the environments
+# named there.
+cache_home="${XDG_CACHE_HOME:-${HOME:-/nonexistent}/.cache}"
+allowed="\"((/tmp/runtime-[^\"/]*|${XDG_RUNTIME_DIR:-/tmp/runtime-[^\"/]*}|$cache_home)/?|($cache_home|/var/cache)/fontconfig(/[^\"]*)?)\""
 # Opens with a writing flag or O_CREAT, other than of /dev/null.
 writes="$(grep -E '\bopen(at|at2)?\(|creat\(' "$T" | grep -E 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|creat\(' \
-          | grep -v '"/dev/null"' || true)"
+          | grep -v '"/dev/null"' | grep -vE "$allowed" || true)"
 [ -z "$writes" ] || fail "opened for writing:"$'\n'"$writes"
-changes="$(grep -E '\b(rename|renameat|renameat2|unlink|unlinkat|truncate|ftruncate|link|linkat|symlink|symlinkat)\(' "$T" || true)"
+changes="$(grep -E '\b(rename|renameat|renameat2|unlink|unlinkat|truncate|ftruncate|link|linkat|symlink|symlinkat)\(' "$T" \
+           | grep -vE "$allowed" || true)"
 [ -z "$changes" ] || fail "changed files:"$'\n'"$changes"
-dirs="$(grep -E '\bmkdir(at)?\(' "$T" | grep -vE '"/tmp/runtime-[^"]*"' || true)"
+dirs="$(grep -E '\bmkdir(at)?\(' "$T" | grep -vE "$allowed" || true)"
 [ -z "$dirs" ] || fail "created directories:"$'\n'"$dirs"
 inet="$(grep -E '\bsocket\(AF_INET6?\b|\bsocket\(AF_PACKET|\bsocket\(AF_NETLINK' "$T" || true)"
 [ -z "$inet" ] || fail "opened network sockets:"$'\n'"$inet"
