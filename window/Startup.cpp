@@ -170,9 +170,10 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
                 "program; raise it");
   }
   if (!gStarted) {
-    if (message.startsWith(QLatin1String("QPainter::begin: Paint device returned engine == 0"))) {
-      // The window's backing picture could not be made: every paint would
-      // leave it black.
+    if (message.startsWith(QLatin1String("QPainter::begin: Paint device returned engine == 0")) &&
+        message.endsWith(QLatin1String("type: 1"))) {
+      // A widget (type 1) without a picture to paint on: the window's backing
+      // picture could not be made, and every paint would leave it black.
       FailStartup(
           "the window could not be drawn: Qt could not make its picture, most likely for want of "
           "memory; the memory limit (ulimit -v) may be too low, raise it");
