@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
 
   tanrelo::SetStartupStage(tanrelo::StartupStage::Window);
   tanrelo::TQuorvel_Form form;
+  tanrelo::TApplication::CreateNativeWindow(form);
   form.showMaximized();
   tanrelo::QuitWhenWindowDestroyed(form);
   tanrelo::FinishStartupAtFirstFrame(form);

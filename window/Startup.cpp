@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <cerrno>
@@ -284,13 +285,21 @@ class WindowDestroyedFilter : public QAbstractNativeEventFilter {
 
 class FirstFrameFilter : public QObject {
  public:
-  using QObject::QObject;
+  explicit FirstFrameFilter(QObject* parent) : QObject(parent) {
+    // A window that is not on the screen yet (minimised at once, or put on
+    // another desktop while it started) has no reason to paint: while the
+    // loop runs, the start is not stuck, so the loop keeps the watchdog from
+    // going off. Only a loop blocked for the whole time ends the start.
+    connect(&heartbeat_, &QTimer::timeout, this, [] { ::alarm(kStartupSeconds); });
+    heartbeat_.start(1000);
+  }
 
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint && !done_) {
       // Disarmed from the loop, once the paint (and the drawing's worker
       // threads) are done and the frame has gone to the screen.
       done_ = true;
+      heartbeat_.stop();
       QCoreApplication::instance()->removeEventFilter(this);
       QMetaObject::invokeMethod(
           this, [this] { DisarmWatchdog(); deleteLater(); }, Qt::QueuedConnection);
@@ -300,6 +309,7 @@ class FirstFrameFilter : public QObject {
 
  private:
   bool done_ = false;
+  QTimer heartbeat_;
 };
 
 }  // namespace

@@ -25,7 +25,8 @@ namespace tanrelo {
 
 // The steps of start-up. A watchdog started by BeginStartup ends the program
 // when the first frame is not painted within kStartupSeconds, and its line
-// names the step it was stuck in.
+// names the step it was stuck in. Once the loop runs, the watchdog goes off
+// only when the loop itself is blocked that long.
 enum class StartupStage { Display, Fonts, Window, FirstFrame };
 inline constexpr unsigned kStartupSeconds = 15;
 
