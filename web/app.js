@@ -21,13 +21,18 @@
     'ＭＳ Ｐゴシック': 'TanreloPGothic', 'ＭＳ 明朝': 'TanreloMincho', 'ＭＳ Ｐ明朝': 'TanreloPMincho',
     'Wendy Medium': 'TanreloPMincho',
   };
-  // What assistive technology calls the entry labels and the controls
-  // without a caption.
+  // What assistive technology calls the selectors, the entry labels and the
+  // controls without a caption: as on the desktop, each says its condition,
+  // since the captions ("X座標" and "Y座標" for both points) do not.
   const NAMES = {
-    LblX1Zahyo: '定点Ｆ１のX座標', LblY1Zahyo: '定点Ｆ１のY座標', LblX2Zahyo: '定点Ｆ２のX座標',
-    LblY2Zahyo: '定点Ｆ２のY座標', LblKyori: '２定点からの距離の和または差', SbnX1Zahyo: '定点Ｆ１のX座標',
-    SbnY1Zahyo: '定点Ｆ１のY座標', SbnX2Zahyo: '定点Ｆ２のX座標', SbnY2Zahyo: '定点Ｆ２のY座標',
-    PaintBox1: '座標平面', ScrollBar1: '拡大・縮小', LblKakko1: '定点Ｆ１の座標', LblKakko2: '定点Ｆ２の座標',
+    SbnF1Zahyo: '定点Ｆ１の座標', SbnX1Zahyo: '定点Ｆ１のX座標', SbnY1Zahyo: '定点Ｆ１のY座標',
+    SbnF2Zahyo: '定点Ｆ２の座標', SbnX2Zahyo: '定点Ｆ２のX座標', SbnY2Zahyo: '定点Ｆ２のY座標',
+    SbnKyori: '２定点からの距離の和・差',
+    LblX1Zahyo: '定点Ｆ１のX座標の入力欄', LblY1Zahyo: '定点Ｆ１のY座標の入力欄',
+    LblX2Zahyo: '定点Ｆ２のX座標の入力欄', LblY2Zahyo: '定点Ｆ２のY座標の入力欄',
+    LblKyori: '２定点からの距離の和・差の入力欄',
+    LblKakko1: '定点Ｆ１の座標の括弧', LblKakko2: '定点Ｆ２の座標の括弧',
+    PaintBox1: '座標平面', ScrollBar1: '拡大・縮小',
   };
   const SPEED_BUTTONS = ['SbnX1Zahyo', 'SbnY1Zahyo', 'SbnX2Zahyo', 'SbnY2Zahyo', 'SbnKyori', 'SbnF1Zahyo', 'SbnF2Zahyo'];
   const ENTRY_LABELS = ['LblX1Zahyo', 'LblY1Zahyo', 'LblX2Zahyo', 'LblY2Zahyo', 'LblKyori'];

@@ -36,6 +36,10 @@ namespace {
 
 volatile std::sig_atomic_t gStage = static_cast<int>(StartupStage::Display);
 std::atomic<bool> gStarted{false};
+// Set when the user asked Qt for its diagnostics (QT_DEBUG_PLUGINS,
+// QT_LOGGING_RULES): its messages are then passed on at once, not held back
+// or replaced, so that a failed start shows them all.
+bool gDiagnostics = false;
 
 // What the watchdog says, by stage: fixed texts, as a signal handler can only
 // write what is already there.
@@ -44,7 +48,7 @@ constexpr const char* kStuck[] = {
     "tanrelo: the display did not answer within 15 seconds: the X server at DISPLAY (or the "
     "Wayland compositor) is not responding; check that it runs, or set DISPLAY to one that does\n",
     // Fonts
-    "tanrelo: reading the font configuration took more than 15 seconds: check fontconfig "
+    "tanrelo: reading the font configuration took more than 60 seconds: check fontconfig "
     "(FONTCONFIG_FILE, the font folders) and that the disk is reachable\n",
     // Window
     "tanrelo: building the window took more than 15 seconds: the session bus "
@@ -54,7 +58,7 @@ constexpr const char* kStuck[] = {
     "(DBUS_SESSION_BUS_ADDRESS) may not be answering, or the limits on processes (ulimit -u) or "
     "memory (ulimit -v) leave no room for the threads the drawing needs; fix or raise them\n",
 };
-static_assert(kStartupSeconds == 15, "the watchdog's texts name the time");
+static_assert(kStartupSeconds == 15 && kFontsSeconds == 60, "the watchdog's texts name the times");
 
 void WriteAll(const char* text, std::size_t size) {
   while (size > 0) {
@@ -164,7 +168,9 @@ bool NotePlatformMessage(const QMessageLogContext& context, const QString& messa
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (message.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
     // Qt then waits for the thread's work without end (the drawing's worker
-    // threads, the session bus's thread): end now, and say why.
+    // threads, the session bus's thread): end now, and say why. Also after
+    // the start: a window that can no longer be drawn is better closed than
+    // left hanging, and the program has nothing to save.
     const QString reason = message.section(u'(', 1).section(u')', 0, 0);
     FailStartup("cannot start a thread" + (reason.isEmpty() ? std::string() : " (" + reason.toStdString() + ")") +
                 ": the limit on processes (ulimit -u) or on memory (ulimit -v) is too low for the "
@@ -179,7 +185,10 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
           "the window could not be drawn: Qt could not make its picture, most likely for want of "
           "memory; the memory limit (ulimit -v) may be too low, raise it");
     }
-    if (gStage == static_cast<int>(StartupStage::Display) && NotePlatformMessage(context, message)) return;
+    if (gStage == static_cast<int>(StartupStage::Display) && NotePlatformMessage(context, message) &&
+        !gDiagnostics) {
+      return;
+    }
     if (type == QtFatalMsg) {
       if (message.contains(QLatin1String("no Qt platform plugin could be initialized"))) {
         PlatformNotes notes;
@@ -192,7 +201,7 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
       FailStartup(message.section(u'\n', 0, 0).toStdString());
     }
   }
-  if (!gStarted && type != QtFatalMsg) {
+  if (!gStarted && type != QtFatalMsg && !gDiagnostics) {
     std::lock_guard lock(gHeldMutex);
     if (!gStarted) {
       gHeld.push_back({type, QByteArray(context.category), QByteArray(context.file),
@@ -317,12 +326,17 @@ class FirstFrameFilter : public QObject {
 void BeginStartup() {
   ::signal(SIGPIPE, SIG_IGN);
   std::set_terminate(OnTerminate);
+  gDiagnostics = qEnvironmentVariableIsSet("QT_DEBUG_PLUGINS") || qEnvironmentVariableIsSet("QT_LOGGING_RULES");
   gPrevious = qInstallMessageHandler(OnQtMessage);
   gStage = static_cast<int>(StartupStage::Display);
   ArmWatchdog();
 }
 
-void SetStartupStage(StartupStage stage) { gStage = static_cast<int>(stage); }
+void SetStartupStage(StartupStage stage) {
+  gStage = static_cast<int>(stage);
+  // Each step has its own time.
+  ::alarm(stage == StartupStage::Fonts ? kFontsSeconds : kStartupSeconds);
+}
 
 void PrintNote(std::string_view message) {
   std::string line = "tanrelo: ";
@@ -459,9 +473,9 @@ void AvoidSilentSessionBus() {
 std::optional<std::string> ScreenProblem(const QScreen* screen) {
   if (screen == nullptr) return "the display has no screen to open the window on";
   const int depth = screen->depth();
-  if (depth < 16) {
+  if (depth < 15) {
     return "the screen shows " + std::to_string(depth) +
-           "-bit colour, and the program draws only on 16-, 24- or 32-bit screens: choose a deeper "
+           "-bit colour, and the program draws only on screens of 15 bits or more: choose a deeper "
            "colour mode (for Xvfb, -screen 0 1280x1024x24)";
   }
   return std::nullopt;

@@ -24,11 +24,13 @@ class QWidget;
 namespace tanrelo {
 
 // The steps of start-up. A watchdog started by BeginStartup ends the program
-// when the first frame is not painted within kStartupSeconds, and its line
-// names the step it was stuck in. Once the loop runs, the watchdog goes off
-// only when the loop itself is blocked that long.
+// when a step takes longer than its time (kStartupSeconds; reading the font
+// configuration, which may rebuild fontconfig's caches on a first run, gets
+// kFontsSeconds), and its line names the step it was stuck in. Once the loop
+// runs, the watchdog goes off only when the loop itself is blocked that long.
 enum class StartupStage { Display, Fonts, Window, FirstFrame };
 inline constexpr unsigned kStartupSeconds = 15;
+inline constexpr unsigned kFontsSeconds = 60;
 
 // Ignores SIGPIPE (the program has no pipe or socket of its own; a closed
 // standard error must not end it), routes Qt's messages through the start-up

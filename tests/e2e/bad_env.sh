@@ -59,6 +59,7 @@ if [ "${1:-}" != "--inner" ]; then
     group=$!
     status=0
     wait "$group" || status=$?
+    stop_group  # what the run left behind in its group
     group=""
     [ "$status" -ne 0 ] && [ ! -e "$out/inner-started" ] || break
     sleep "$attempt"
@@ -77,10 +78,12 @@ xdotool getdisplaygeometry >/dev/null 2>&1 || die "cannot reach the X server at 
 
 pids=()        # helpers to end at the end: other servers, the session bus
 stopped=()     # of those, the ones stopped with SIGSTOP
+busdir=""      # the stopped session bus's folder
 cleanup() {
   local p
   for p in "${stopped[@]}"; do kill -CONT "$p" 2>/dev/null || true; done
   for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+  [ -z "$busdir" ] || rm -rf "$busdir"
 }
 trap cleanup EXIT
 
@@ -145,12 +148,16 @@ run_case() {
   chmod 777 "$dir"
   log="$out/$name.log"
   start=$(date +%s%N)
-  (cd "$dir" && ulimit -c unlimited && exec timeout -s KILL $((seconds + 10)) "$@") 2>"$log" &
+  (cd "$dir" && ulimit -c unlimited && exec timeout -s KILL $((seconds + 40)) "$@") 2>"$log" &
   local pid=$!
   if [ "$how" != "fails" ]; then
-    wid="$(timeout "$seconds" xdotool search --sync --onlyvisible --name '^Tanrelo$' 2>/dev/null | head -1)" || true
+    # A loaded machine (the sanitizer build, tests run side by side) may
+    # take a while to show the window; the time to end is what is measured.
+    wid="$(timeout 30 xdotool search --sync --onlyvisible --name '^Tanrelo$' 2>/dev/null | head -1)" || true
     if [ -z "$wid" ]; then
-      bad "$name: expected the window within $seconds s, none appeared"
+      bad "$name: expected the window within 30 s, none appeared"
+      # The program under timeout, then timeout itself.
+      pkill -KILL -P "$pid" 2>/dev/null || true
       kill -KILL "$pid" 2>/dev/null || true
     else
       sleep 0.5

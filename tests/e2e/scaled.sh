@@ -76,6 +76,7 @@ if [ "${1:-}" != "--inner" ]; then
     group=$!
     status=0
     wait "$group" || status=$?
+    stop_group  # what the run left behind in its group
     group=""
     [ "$status" -ne 0 ] && [ ! -e "$out/inner-started" ] || break
     echo "scaled: the X server did not start (attempt $attempt):" >&2

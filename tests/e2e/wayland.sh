@@ -60,8 +60,10 @@ done
 [ -S "$runtime/$socket" ] || fail "weston's socket did not appear"
 export WAYLAND_DISPLAY="$socket"
 
-# WAYLAND_DEBUG logs the requests the client makes, the app id among them.
-QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$exe" >"$out/tanrelo.log" 2>&1 &
+# As on a Wayland desktop session: Qt picks its platform from the session
+# type. WAYLAND_DEBUG logs the requests the client makes, the app id among
+# them.
+env -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland WAYLAND_DEBUG=client "$exe" >"$out/tanrelo.log" 2>&1 &
 app=$!
 
 # The grid, once drawn, is the only large white area on the screen.
@@ -76,12 +78,12 @@ grid_drawn() {
   # 660 x 660 pixels of paper: white, with silver lines every 33 pixels.
   [ "${white:-0}" -ge 380000 ] && [ "${silver:-0}" -ge 20000 ]
 }
-for ((i = 0; i < 100; i++)); do
+deadline=$((SECONDS + 30))
+until grid_drawn; do
   kill -0 "$app" 2>/dev/null || fail "tanrelo ended early"
-  grid_drawn && break
+  [ "$SECONDS" -lt "$deadline" ] || fail "no grid on the screen within 30 s (screen.png)"
   sleep 0.2
 done
-[ "$i" -lt 100 ] || fail "no grid on the screen within 20 s (screen.png)"
 
 grep -q 'set_app_id("org.tanrelo.Tanrelo")' "$out/tanrelo.log" ||
   fail "the window's app id is not org.tanrelo.Tanrelo"

@@ -52,6 +52,7 @@ test('start-up: every control of the design, the zoom at 51, X1 selected, empty 
       max: el.getAttribute('aria-valuemax'),
       now: el.getAttribute('aria-valuenow'),
       tabIndex: el.tabIndex,
+      name: el.getAttribute('aria-label') || el.textContent.trim(),
       parts: ['left', 'right', 'thumb'].filter((p) => el.querySelector(`#${c.name}-${p}`)),
     };
   }), controls);
@@ -86,6 +87,17 @@ test('start-up: every control of the design, the zoom at 51, X1 selected, empty 
         break;
     }
   });
+
+  // A screen reader tells every selector, entry label and key apart by its
+  // name, as on the desktop.
+  const named = controls.map((c, i) => [c.name, shown[i].name]).filter(([, name]) => name !== '');
+  const seen = new Map();
+  for (const [control, name] of named) {
+    assert.ok(!seen.has(name), `${control} and ${seen.get(name)} share the name ${name}`);
+    seen.set(name, control);
+  }
+  assert.equal(seen.get('定点Ｆ１のX座標'), 'SbnX1Zahyo');
+  assert.equal(seen.get('定点Ｆ２のY座標の入力欄'), 'LblY2Zahyo');
 
   await expectStartState(page, 'the start');
   expectNoProblems(page);
