@@ -4,7 +4,8 @@
 #
 #   window_manager.sh TANRELO [OUTDIR]
 #
-# The program starts maximised. Restored, its frame (title bar and borders
+# The program starts maximised, its window class the desktop entry's name.
+# Restored, its frame (title bar and borders
 # included) is 1024 x 768 at the screen's top left corner. Minimised and
 # restored, it comes back in the same place with the same picture. Maximised
 # and restored once more, the frame is right again. Closed through the window
@@ -108,6 +109,11 @@ poll() {
 win=""
 find_window() { win="$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -n 1)"; [ -n "$win" ]; }
 poll 150 find_window || fail "no window appeared"
+
+# The window class is the desktop entry's name, so that the desktop ties the
+# window to the entry (StartupWMClass).
+class="$(xprop -id "$win" WM_CLASS)"
+[[ "$class" == *'"org.tanrelo.Tanrelo"'* ]] || fail "the window class is not org.tanrelo.Tanrelo: $class"
 
 state() { xprop -id "$win" _NET_WM_STATE 2>/dev/null; }
 maximised() { state | grep -q _NET_WM_STATE_MAXIMIZED_VERT && state | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
