@@ -137,9 +137,11 @@ report() { echo "bad_env: $*"; }
 bad() { echo "bad_env: FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # run_case NAME STATUS TEXT SECONDS HOW [COMMAND...]
-#   HOW is "fails" (the program must end by itself) or "starts" (the window
-#   must appear; then END, "windowclose" or "quit", ends it). COMMAND runs in
-#   a fresh working folder; "$exe" stands for the program.
+#   HOW is "fails" (the program must end by itself), "windowclose" or "quit"
+#   (the window must appear; then closing it, or 終わる, ends it), or "either"
+#   (where the limits leave the outcome to chance: the program fails as
+#   "fails" says, or its window appears and 終わる ends it with status 0).
+#   COMMAND runs in a fresh working folder; "$exe" stands for the program.
 run_case() {
   local name="$1" want_status="$2" want_text="$3" seconds="$4" how="$5"
   shift 5
@@ -150,6 +152,17 @@ run_case() {
   start=$(date +%s%N)
   (cd "$dir" && ulimit -c unlimited && exec timeout -s KILL $((seconds + 40)) "$@") 2>"$log" &
   local pid=$!
+  if [ "$how" = "either" ]; then
+    how=fails
+    local deadline=$((SECONDS + 30))
+    while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+      if [ -n "$(xdotool search --onlyvisible --name '^Tanrelo$' 2>/dev/null | head -1)" ]; then
+        how=quit want_status=0 want_text=""
+        break
+      fi
+      sleep 0.2
+    done
+  fi
   if [ "$how" != "fails" ]; then
     # A loaded machine (the sanitizer build, tests run side by side) may
     # take a while to show the window; the time to end is what is measured.
@@ -224,7 +237,10 @@ else
   run_case threads-3 1 "cannot start a thread" 10 fails "${nobody[@]}" bash -c 'ulimit -u 3 && exec "$0"' "$exe"
 fi
 if [ "$sanitized" -eq 0 ]; then
-  run_case memory-250MB 1 "ulimit -v" 10 fails bash -c 'ulimit -v 250000 && exec "$0"' "$exe"
+  # Whether 250 MB of address space is enough depends on how many threads
+  # (each with its own stack and malloc arena) have started by the time memory
+  # runs out: the start either fails with its line or gives a working window.
+  run_case memory-250MB 1 "ulimit -v" 10 either bash -c 'ulimit -v 250000 && exec "$0"' "$exe"
 else
   report "skip memory-250MB: a sanitizer build needs more address space than any limit leaves"
 fi
