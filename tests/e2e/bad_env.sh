@@ -25,56 +25,26 @@
 # setpriv) with or without a display.
 set -euo pipefail
 
-die() { echo "bad_env: $*" >&2; exit 1; }
+E2E_NAME=bad_env
+. "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/private_display.sh"
+die() { e2e_die "$@"; }
 
+# ---------------------------------------------------------------------------
+# Outer part: start a private X server and run the inner part on it.
+# ---------------------------------------------------------------------------
 if [ "${1:-}" != "--inner" ]; then
-  [ $# -ge 1 ] || die "usage: bad_env.sh TANRELO [OUTDIR]"
-  exe="$(realpath "$1")"
-  [ -x "$exe" ] || die "not an executable: $1"
-  out="${2:-$(mktemp -d "${TMPDIR:-/tmp}/tanrelo-bad-env.XXXXXX")}"
-  mkdir -p "$out"
-  out="$(realpath "$out")"
-  rm -f "$out"/*.png "$out"/*.log
-  for tool in xvfb-run Xvfb xauth xdotool dbus-daemon setpriv import setsid timeout; do
-    command -v "$tool" >/dev/null 2>&1 || die "missing tool '$tool' (run scripts/setup.sh)"
-  done
-  group=""
-  stop_group() {
-    if [ -n "$group" ] && kill -0 -- "-$group" 2>/dev/null; then
-      kill -CONT -- "-$group" 2>/dev/null || true
-      kill -TERM -- "-$group" 2>/dev/null || true
-      sleep 0.5
-      kill -KILL -- "-$group" 2>/dev/null || true
-    fi
-  }
-  trap stop_group EXIT
-  trap 'exit 130' INT
-  trap 'exit 143' TERM
-  # As in smoke.sh: another server starting at the same moment can take the
-  # display number xvfb-run picked; then it is worth another try.
-  for attempt in 1 2 3; do
-    rm -f "$out/inner-started" "$out/xvfb.log"
-    setsid xvfb-run -a -e "$out/xvfb.log" -s "-screen 0 1280x1024x24 -noreset" \
-      bash "${BASH_SOURCE[0]}" --inner "$exe" "$out" &
-    group=$!
-    status=0
-    wait "$group" || status=$?
-    stop_group  # what the run left behind in its group
-    group=""
-    [ "$status" -ne 0 ] && [ ! -e "$out/inner-started" ] || break
-    sleep "$attempt"
-  done
-  [ "$status" -eq 0 ] || echo "bad_env: FAILED (status $status); logs and screenshots in $out" >&2
-  exit "$status"
+  e2e_arguments "$@"
+  e2e_need xvfb-run Xvfb xauth xdotool xwininfo dbus-daemon setpriv import setsid timeout
+  e2e_on_private_display 1280x1024x24 170 "$out/inner-started" \
+    bash "$(realpath "${BASH_SOURCE[0]}")" --inner "$exe" "$out"
 fi
 
 # ---------------------------------------------------------------------------
-# Inner part: DISPLAY is a private 24-bit server with authorisation.
+# Inner part: runs with DISPLAY set to the private server.
 # ---------------------------------------------------------------------------
 exe="$2"
 out="$3"
-xdotool getdisplaygeometry >/dev/null 2>&1 || die "cannot reach the X server at DISPLAY=${DISPLAY:-}"
-: >"$out/inner-started"
+e2e_reached_display
 
 pids=()        # helpers to end at the end: other servers, the session bus
 stopped=()     # of those, the ones stopped with SIGSTOP

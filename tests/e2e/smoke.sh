@@ -20,67 +20,18 @@
 # (scripts/setup.sh installs them). Runs as any user, with or without a display.
 set -euo pipefail
 
-SCREEN_ARGS="-screen 0 1280x1024x24 -noreset"   # without -noreset Xvfb resets when
-                                                 # the last client (an xdotool call) leaves
-
-die() { echo "smoke: $*" >&2; exit 1; }
+E2E_NAME=smoke
+. "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/private_display.sh"
+die() { e2e_die "$@"; }
 
 # ---------------------------------------------------------------------------
 # Outer part: start a private X server and run the inner part on it.
 # ---------------------------------------------------------------------------
 if [ "${1:-}" != "--inner" ]; then
-  [ $# -ge 1 ] || die "usage: smoke.sh TANRELO [OUTDIR]"
-  exe="$(realpath "$1")"
-  [ -x "$exe" ] || die "not an executable: $1"
-  out="${2:-$(mktemp -d "${TMPDIR:-/tmp}/tanrelo-smoke.XXXXXX")}"
-  mkdir -p "$out"
-  out="$(realpath "$out")"
-  rm -f "$out"/*.png "$out"/*.log
-
-  for tool in xvfb-run xauth xdotool xwininfo import convert setsid timeout awk; do
-    command -v "$tool" >/dev/null 2>&1 || die "missing tool '$tool' (run scripts/setup.sh)"
-  done
-
-  # xvfb-run, Xvfb, this script's inner part and the program get a process
-  # group of their own, so that one kill ends all of them whatever happens.
-  group=""
-  stop_group() {
-    if [ -n "$group" ] && kill -0 -- "-$group" 2>/dev/null; then
-      # TERM first, so that Xvfb removes its lock file.
-      kill -TERM -- "-$group" 2>/dev/null || true
-      for _ in 1 2 3 4 5 6 7 8 9 10; do
-        kill -0 -- "-$group" 2>/dev/null || return 0
-        sleep 0.2
-      done
-      kill -KILL -- "-$group" 2>/dev/null || true
-    fi
-  }
-  trap stop_group EXIT
-  trap 'exit 130' INT
-  trap 'exit 143' TERM
-
-  # xvfb-run -a picks the first free display number; two servers starting at
-  # the same moment can pick the same one, and then one of them fails to
-  # start. The inner part leaves a mark once it has reached its server:
-  # without that mark the server never came up, and it is worth another try.
-  for attempt in 1 2 3; do
-    rm -f "$out/inner-started" "$out/xvfb.log"
-    setsid xvfb-run -a -e "$out/xvfb.log" -s "$SCREEN_ARGS" \
-      bash "${BASH_SOURCE[0]}" --inner "$exe" "$out" &
-    group=$!
-    status=0
-    wait "$group" || status=$?
-    stop_group  # what the run left behind in its group
-    group=""
-    [ "$status" -ne 0 ] && [ ! -e "$out/inner-started" ] || break
-    echo "smoke: the X server did not start (attempt $attempt):" >&2
-    sed 's/^/  | /' "$out/xvfb.log" >&2 || true
-    sleep "$attempt"
-  done
-  if [ "$status" -ne 0 ]; then
-    echo "smoke: FAILED (status $status); screenshots and logs in $out" >&2
-  fi
-  exit "$status"
+  e2e_arguments "$@"
+  e2e_need xvfb-run xauth xdotool xwininfo import convert setsid timeout awk
+  e2e_on_private_display 1280x1024x24 110 "$out/inner-started" \
+    bash "$(realpath "${BASH_SOURCE[0]}")" --inner "$exe" "$out"
 fi
 
 # ---------------------------------------------------------------------------
@@ -89,11 +40,7 @@ fi
 exe="$2"
 out="$3"
 shot="$out/shot.png"
-if ! xwininfo -root >/dev/null 2>&1; then
-  echo "smoke: cannot reach the X server at DISPLAY=${DISPLAY:-}" >&2
-  exit 1
-fi
-: >"$out/inner-started"
+e2e_reached_display
 
 app=""
 stop_app() {

@@ -12,16 +12,10 @@
 # Wayland platform (qt6-wayland); scripts/setup.sh installs them.
 set -euo pipefail
 
-die() { echo "wayland: $*" >&2; exit 1; }
-[ $# -ge 1 ] || die "usage: wayland.sh TANRELO [OUTDIR]"
-exe="$(realpath "$1")"
-out="${2:-$(mktemp -d "${TMPDIR:-/tmp}/tanrelo-wayland.XXXXXX")}"
-mkdir -p "$out"
-out="$(realpath "$out")"
-rm -f "$out"/*.png "$out"/*.log
-for tool in weston weston-screenshooter convert timeout; do
-  command -v "$tool" >/dev/null 2>&1 || die "missing tool '$tool' (run scripts/setup.sh)"
-done
+E2E_NAME=wayland
+. "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/private_display.sh"
+e2e_arguments "$@"
+e2e_need weston weston-screenshooter convert timeout
 
 # A private runtime folder for the compositor's socket, removed at the end.
 runtime="$(mktemp -d "${TMPDIR:-/tmp}/tanrelo-wayland-run.XXXXXX")"

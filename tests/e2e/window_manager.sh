@@ -15,43 +15,18 @@
 # ImageMagick (scripts/setup.sh installs them). Screenshots stay in OUTDIR.
 set -euo pipefail
 
-die() { echo "window_manager: $*" >&2; exit 1; }
+E2E_NAME=window_manager
+. "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/private_display.sh"
+die() { e2e_die "$@"; }
 
+# ---------------------------------------------------------------------------
+# Outer part: start a private X server and run the inner part on it.
+# ---------------------------------------------------------------------------
 if [ "${1:-}" != "--inner" ]; then
-  [ $# -ge 1 ] || die "usage: window_manager.sh TANRELO [OUTDIR]"
-  exe="$(realpath "$1")"
-  [ -x "$exe" ] || die "not an executable: $1"
-  out="${2:-$(mktemp -d "${TMPDIR:-/tmp}/tanrelo-wm.XXXXXX")}"
-  mkdir -p "$out"
-  out="$(realpath "$out")"
-  rm -f "$out"/*.png "$out"/*.log "$out/inner-started"
-  for tool in xvfb-run openbox wmctrl xdotool xprop xwininfo import compare setsid timeout; do
-    command -v "$tool" >/dev/null 2>&1 || die "missing tool '$tool' (run scripts/setup.sh)"
-  done
-  group=""
-  stop_group() {
-    if [ -n "$group" ] && kill -0 -- "-$group" 2>/dev/null; then
-      kill -TERM -- "-$group" 2>/dev/null || true
-      sleep 1
-      kill -KILL -- "-$group" 2>/dev/null || true
-    fi
-  }
-  trap stop_group EXIT
-  # Two servers starting at once may pick the same display number; a server
-  # that never came up is worth another try.
-  for attempt in 1 2 3; do
-    setsid xvfb-run -a -e "$out/xvfb.log" -s "-screen 0 1280x1024x24 -noreset" \
-      bash "${BASH_SOURCE[0]}" --inner "$exe" "$out" &
-    group=$!
-    status=0
-    wait "$group" || status=$?
-    stop_group  # what the run left behind in its group
-    group=""
-    [ "$status" -ne 0 ] && [ ! -e "$out/inner-started" ] || break
-    sleep "$attempt"
-  done
-  [ "$status" -eq 0 ] || echo "window_manager: FAILED (status $status); screenshots and logs in $out" >&2
-  exit "$status"
+  e2e_arguments "$@"
+  e2e_need xvfb-run openbox wmctrl xdotool xprop xwininfo import compare setsid timeout
+  e2e_on_private_display 1280x1024x24 110 "$out/inner-started" \
+    bash "$(realpath "${BASH_SOURCE[0]}")" --inner "$exe" "$out"
 fi
 
 # ---------------------------------------------------------------------------
@@ -59,8 +34,7 @@ fi
 # ---------------------------------------------------------------------------
 exe="$2"
 out="$3"
-xwininfo -root >/dev/null 2>&1 || die "cannot reach the X server at DISPLAY=${DISPLAY:-}"
-: >"$out/inner-started"
+e2e_reached_display
 
 # The window manager and the program keep their files out of the user's home.
 export HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" XDG_CACHE_HOME="$out/home/.cache"
