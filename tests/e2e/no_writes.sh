@@ -21,54 +21,59 @@
 #  - where a D-Bus session bus exists, Qt's accessibility bridge connects to
 #    it (that is how a screen reader reaches the program).
 #
-#   no_writes.sh /path/to/tanrelo
+#   no_writes.sh TANRELO [OUTDIR]
+#
+# The trace (one file per thread) and the program's output stay in OUTDIR (a
+# fresh temporary directory when it is not given).
+#
+# Needs xvfb-run, xauth, xdotool, xwininfo (x11-utils), strace and python3
+# (scripts/setup.sh installs them).
 set -euo pipefail
-EXE="$1"
 
-if [ -z "${NO_WRITES_UNDER_XVFB:-}" ]; then
-  exec env NO_WRITES_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
+E2E_NAME=no_writes
+. "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/helpers.sh"
+
+# ---------------------------------------------------------------------------
+# Outer part: start a private X server and run the inner part on it.
+# ---------------------------------------------------------------------------
+if [ "${1:-}" != "--inner" ]; then
+  e2e_arguments "$@"
+  e2e_need xvfb-run xauth xdotool xwininfo strace setsid timeout awk python3
+  e2e_on_private_display 1280x1024x24 110 "$out/inner-started" \
+    bash "$(realpath "${BASH_SOURCE[0]}")" --inner "$exe" "$out"
 fi
 
-WORK="$(mktemp -d)"
-PID=""
-cleanup() { [ -n "$PID" ] && kill "$PID" 2>/dev/null; rm -rf "$WORK"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# ---------------------------------------------------------------------------
+# Inner part: runs with DISPLAY set to the private server.
+# ---------------------------------------------------------------------------
+exe="$2"
+out="$3"
+app_log="$out/tanrelo.log"
+e2e_reached_display
+trap stop_app EXIT
+rm -f "$out"/trace.*
 
 # LeakSanitizer cannot work under ptrace; in the sanitizer build the other
 # tests check for leaks, this one for what the program touches.
 # One trace file per thread (-ff): in a single file strace splits a call that
 # another thread interrupts into "<unfinished ...>" and "<... resumed>" lines,
 # which would hide its result from the checks below.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-strace -ff -qq -o "$WORK/trace" \
+start_app ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  strace -ff -qq -o "$out/trace" \
   -e trace=open,openat,openat2,creat,socket,connect,bind,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,truncate,ftruncate,link,linkat,symlink,symlinkat,execve \
-  "$EXE" &
-PID=$!
-WID="$(timeout 30 xdotool search --sync --onlyvisible --name '^Tanrelo$' | head -1)" || fail "no window"
+  "$exe"
+find_window 30
 sleep 0.5
 
-click() { xdotool mousemove --window "$WID" "$1" "$2" click 1; sleep 0.15; }
-key() { click $((699 + $1 + 24)) $((418 + $2 + 24)); }  # a keypad key by its place in the keypad group
-# F1 (-3, 0), F2 (3, 0), sum 10, confirm; then a point on the ellipse.
-key 152 120; key 104 168     # － ３
-click 947 56; key 8 216      # F1's Y, ０
-click 875 112; key 104 168   # F2's X, ３
-click 947 112; key 8 216     # F2's Y, ０
-click 779 192                # the target
-key 8 24; key 8 168; key 8 216   # 和＝ １ ０
-key 104 216                  # 決定
-click 338 227                # P = (0, 4)
-xdotool mousemove --window "$WID" 300 400 click 3; sleep 0.15
-click 974 665                # 終わる
-set +e
-wait "$PID"; rc=$?
-set -e
-PID=""
-[ "$rc" -eq 0 ] || fail "the program exited with $rc"
+# A whole exercise: the worked example, then a point on the ellipse,
+# P = (0, 4), and a right click in the drawing area.
+type_worked_example
+click $((PB_X + 330)) $((PB_Y + 198))
+click 300 400 3
+quit_with_zero 30   # strace slows the way out
 
-T="$WORK/all"
-cat "$WORK"/trace.* >"$T"
+T="$out/trace-all.txt"
+cat "$out"/trace.* >"$T"
 # The folders named above, where a library may write in the environments
 # named there.
 cache_home="${XDG_CACHE_HOME:-${HOME:-/nonexistent}/.cache}"
@@ -88,7 +93,7 @@ connects="$(grep -E '\bconnect\(' "$T" | grep -E '= 0$' \
             | grep -vE '/tmp/\.X11-unix/X[0-9]+' | grep -vE 'bus|dbus' || true)"
 [ -z "$connects" ] || fail "connected elsewhere than to the display:"$'\n'"$connects"
 grep -qE 'connect\(.*/tmp/\.X11-unix/X[0-9]+.*= 0$' "$T" || fail "no display connection seen (is strace working?)"
-execs="$(grep -E '\bexecve\(' "$T" | grep -vE "execve\(\"$EXE\"" | grep -v 'dbus-launch' || true)"
+execs="$(grep -E '\bexecve\(' "$T" | grep -vE "execve\(\"$exe\"" | grep -v 'dbus-launch' || true)"
 [ -z "$execs" ] || fail "started other programs:"$'\n'"$execs"
 
 echo "no writes: $(grep -cE '\bopen(at|at2)?\(' "$T") opens, all read-only; one display connection; exit code 0"

@@ -28,13 +28,12 @@
 # The screenshots and the program's output stay in OUTDIR (a fresh temporary
 # directory when it is not given); every failure names the screenshot.
 #
-# Needs xvfb-run, xauth, xdotool, xwininfo (x11-utils) and ImageMagick
-# (scripts/setup.sh installs them). Runs as any user, with or without a display.
+# Needs xvfb-run, xauth, xdotool, xwininfo (x11-utils), ImageMagick and
+# python3 (scripts/setup.sh installs them). Runs as any user, with or without a display.
 set -euo pipefail
 
 E2E_NAME=scaled
-. "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/private_display.sh"
-die() { e2e_die "$@"; }
+. "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/helpers.sh"
 
 # ---------------------------------------------------------------------------
 # Outer part: start a private X server and run the inner part on it.
@@ -52,87 +51,7 @@ fi
 exe="$2"
 out="$3"
 e2e_reached_display
-
-app=""
-shot=""
-stop_app() {
-  if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
-    kill -TERM "$app" 2>/dev/null || true
-    sleep 0.5
-    kill -KILL "$app" 2>/dev/null || true
-  fi
-}
 trap stop_app EXIT
-
-fail() {
-  echo "scaled: FAIL: $*" >&2
-  [ -z "$shot" ] || echo "scaled: screenshot: $shot" >&2
-  if [ -s "$out/tanrelo-$S.log" ]; then
-    echo "scaled: program output ($out/tanrelo-$S.log):" >&2
-    sed 's/^/  | /' "$out/tanrelo-$S.log" | tail -n 20 >&2
-  fi
-  exit 1
-}
-
-# The design positions, in logical pixels of the window's client area.
-PB_X=8;   PB_Y=29      # PaintBox1, 660 x 660
-KEYS_X=699; KEYS_Y=418 # GroupBox1, the keypad
-COND_X=691; COND_Y=24  # GroupBox2, the conditions
-
-# Arithmetic on the scale factor $S (awk, for the fractions).
-calc() { awk -v s="$S" "BEGIN { $1 }"; }
-# The device pixel (absolute, on the screen) that holds the logical client
-# position V along an axis whose window edge is at device pixel W.
-dev() { awk -v s="$S" -v v="$1" -v w="$2" 'BEGIN { printf "%d", w + int(v * s) }'; }
-
-# Prints the pixels of the device rectangle X Y W H of an image as lines
-# "x y r g b", x and y relative to the rectangle's top left corner.
-pixels() {
-  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -depth 8 -compress none ppm:- |
-    awk '/^#/ { next }
-         { for (i = 1; i <= NF; i++) {
-             if (n < 4) { head[n++] = $i; continue }
-             v[c++] = $i
-             if (c == 3) { print p % head[1], int(p / head[1]), v[0], v[1], v[2]; p++; c = 0 }
-         } }'
-}
-
-take_shot() {
-  import -window root "$1" 2>>"$out/import.log" || fail "import could not take a screenshot"
-}
-
-app_alive() {
-  kill -0 "$app" 2>/dev/null || fail "tanrelo is no longer running"
-}
-
-poll_shot() {   # TENTHS COMMAND...: fresh screenshots until COMMAND shot succeeds
-  local tenths="$1"; shift
-  local i
-  for ((i = 0; i < tenths; i += 2)); do
-    app_alive
-    take_shot "$shot"
-    if "$@" "$shot"; then return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
-
-# Clicks the device pixel that holds the middle of the logical client pixel X Y.
-click() {
-  local x y
-  x=$(dev "$1.5" "$WIN_X"); y=$(dev "$2.5" "$WIN_Y")
-  timeout 5 xdotool mousemove --sync "$x" "$y" || fail "xdotool could not move the pointer to $x,$y"
-  xdotool click 1
-  sleep 0.15
-}
-click_control() { click $(($1 + $3 + $5 / 2)) $(($2 + $4 + $6 / 2)); }
-key()      { click_control $KEYS_X $KEYS_Y "$@"; }
-selector() { click_control $COND_X $COND_Y "$@"; }
-
-# "r g b" of the device pixel holding the middle of logical client pixel X Y.
-client_rgb() {
-  pixels "$1" "$(dev "$2.5" "$WIN_X")" "$(dev "$3.5" "$WIN_Y")" 1 1 | awk '{ print $3, $4, $5 }'
-}
 
 # The grid's lines across one device row (AXIS=x) or down one device column
 # (AXIS=y) of the drawing area, at logical drawing-area position AT of the
@@ -217,31 +136,14 @@ strip_report() {   # IMAGE
     }'
 }
 
-failures=0
-check() {   # NAME REPORT
-  if [ "$2" = "ok" ]; then
-    echo "scaled: ok   $S: $1"
-  else
-    echo "scaled: FAIL $S: $1 (screenshot $shot)" >&2
-    sed 's/^/  /' <<<"$2" >&2
-    failures=$((failures + 1))
-  fi
-}
-
 for S in ${SCALES:-1.5 2}; do
   shot="$out/scaled-$S.png"
-  QT_SCALE_FACTOR="$S" QT_QPA_PLATFORM=xcb "$exe" >"$out/tanrelo-$S.log" 2>&1 &
-  app=$!
-
-  win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tanrelo$' 2>/dev/null | head -n 1) || true
-  [ -n "$win" ] || { app_alive; fail "no visible window titled 'Tanrelo' within 20 s"; }
-  info=$(xwininfo -id "$win")
-  WIN_X=$(awk '/Absolute upper-left X:/ { print $NF }' <<<"$info")
-  WIN_Y=$(awk '/Absolute upper-left Y:/ { print $NF }' <<<"$info")
-  WIN_W=$(awk '/^ *Width:/ { print $NF }' <<<"$info")
-  WIN_H=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
+  app_log="$out/tanrelo-$S.log"
+  CHECK_PREFIX="$S: "
+  start_app QT_SCALE_FACTOR="$S" QT_QPA_PLATFORM=xcb "$exe"
+  find_window
   echo "scaled: $S: window $win at $WIN_X,$WIN_Y, client $WIN_W x $WIN_H"
-  need_w=$(calc 'printf "%d", 1017 * s'); need_h=$(calc 'printf "%d", 713 * s')
+  need_w=$(calc "printf \"%d\", ${UI_W[ClientArea]} * s"); need_h=$(calc "printf \"%d\", ${UI_H[ClientArea]} * s")
   if [ "$WIN_W" -lt "$need_w" ] || [ "$WIN_H" -lt "$need_h" ]; then
     fail "client area at $S: expected at least $need_w x $need_h device pixels, found $WIN_W x $WIN_H"
   fi
@@ -253,19 +155,7 @@ for S in ${SCALES:-1.5 2}; do
   }
   poll_shot 100 axis_drawn || fail "the drawing area's y axis was not drawn within 10 s"
 
-  key 152 120 49 49        # "－"
-  key 104 168 49 49        # "３"
-  selector 232 24 49 17    # SbnY1Zahyo
-  key 8 216 49 49          # "０"
-  selector 160 80 49 17    # SbnX2Zahyo
-  key 104 168 49 49        # "３"
-  selector 232 80 49 17    # SbnY2Zahyo
-  key 8 216 49 49          # "０"
-  selector 8 152 161 33    # SbnKyori
-  key 8 24 97 49           # "和＝"
-  key 8 168 49 49          # "１"
-  key 8 216 49 49          # "０"
-  key 104 216 49 49        # "決定"
+  type_worked_example
   f1_marked() { [ "$(client_rgb "$1" $((PB_X + 231)) $((PB_Y + 331)))" = "128 0 0" ]; }
   poll_shot 50 f1_marked || fail "after the confirmation: expected F1's maroon mark at (231, 331)"
 
@@ -287,17 +177,8 @@ for S in ${SCALES:-1.5 2}; do
   check "vertical grid lines alike across row 115" "$(grid_report "$shot" x 115)"
   check "horizontal grid lines alike down column 115" "$(grid_report "$shot" y 115)"
 
-  click 974 665   # "終わる"
-  for _ in $(seq 1 50); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$app" 2>/dev/null; then fail "after 終わる: expected the program to exit within 5 s"; fi
-  status=0
-  wait "$app" || status=$?
-  app=""
-  [ "$status" -eq 0 ] || fail "after 終わる: expected exit code 0, found $status"
+  quit_with_zero
 done
 
-[ "$failures" -eq 0 ] || fail "$failures check(s) failed"
+finish
 echo "scaled: passed; screenshots in $out"

@@ -16,13 +16,12 @@
 # The screenshots and the program's output stay in OUTDIR (a fresh temporary
 # directory when it is not given); every failure names the screenshot.
 #
-# Needs xvfb-run, xauth, xdotool, xwininfo (x11-utils) and ImageMagick
-# (scripts/setup.sh installs them). Runs as any user, with or without a display.
+# Needs xvfb-run, xauth, xdotool, xwininfo (x11-utils), ImageMagick and
+# python3 (scripts/setup.sh installs them). Runs as any user, with or without a display.
 set -euo pipefail
 
 E2E_NAME=smoke
-. "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/private_display.sh"
-die() { e2e_die "$@"; }
+. "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/helpers.sh"
 
 # ---------------------------------------------------------------------------
 # Outer part: start a private X server and run the inner part on it.
@@ -40,89 +39,12 @@ fi
 exe="$2"
 out="$3"
 shot="$out/shot.png"
+app_log="$out/tanrelo.log"
 e2e_reached_display
-
-app=""
-stop_app() {
-  if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
-    kill -TERM "$app" 2>/dev/null || true
-    sleep 0.5
-    kill -KILL "$app" 2>/dev/null || true
-  fi
-}
 trap stop_app EXIT
-
-fail() {
-  echo "smoke: FAIL: $*" >&2
-  echo "smoke: screenshot: $shot" >&2
-  if [ -s "$out/tanrelo.log" ]; then
-    echo "smoke: program output ($out/tanrelo.log):" >&2
-    sed 's/^/  | /' "$out/tanrelo.log" | tail -n 20 >&2
-  fi
-  exit 1
-}
-
-# The design positions, in pixels of the window's client area.
-PB_X=8;   PB_Y=29      # PaintBox1, 660 x 660
-KEYS_X=699; KEYS_Y=418 # GroupBox1, the keypad
-COND_X=691; COND_Y=24  # GroupBox2, the conditions
 
 # Colours as the screenshot gives them: "r g b".
 MAROON="128 0 0"; BLACK="0 0 0"
-
-# Prints the pixels of the rectangle X Y W H of an image as lines "x y r g b",
-# x and y relative to the rectangle's top left corner.
-pixels() {
-  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -depth 8 -compress none ppm:- |
-    awk '/^#/ { next }
-         { for (i = 1; i <= NF; i++) {
-             if (n < 4) { head[n++] = $i; continue }
-             v[c++] = $i
-             if (c == 3) { print p % head[1], int(p / head[1]), v[0], v[1], v[2]; p++; c = 0 }
-         } }'
-}
-
-# Prints "r g b" of the client pixel X Y on image $1.
-client_rgb() {
-  pixels "$1" $((WIN_X + $2)) $((WIN_Y + $3)) 1 1 | awk '{ print $3, $4, $5 }'
-}
-
-take_shot() {
-  import -window root "$1" 2>>"$out/import.log" || fail "import could not take a screenshot"
-}
-
-app_alive() {
-  kill -0 "$app" 2>/dev/null || fail "tanrelo is no longer running"
-}
-
-# Polls with fresh screenshots until the command "$2 shotfile" succeeds, for at
-# most $1 tenths of a second; the last screenshot stays in $shot.
-poll_shot() {
-  local tenths="$1"; shift
-  local i
-  for ((i = 0; i < tenths; i += 2)); do
-    app_alive
-    take_shot "$shot"
-    if "$@" "$shot"; then return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
-
-# Clicks the client pixel X Y with the left button.
-click() {
-  timeout 5 xdotool mousemove --sync $((WIN_X + $1)) $((WIN_Y + $2)) || fail "xdotool could not move the pointer to $1,$2"
-  xdotool click 1
-  sleep 0.15
-}
-
-# Clicks the centre of a control: LEFT TOP WIDTH HEIGHT relative to a parent
-# at PARENT_X PARENT_Y.
-click_control() {
-  click $(($1 + $3 + $5 / 2)) $(($2 + $4 + $6 / 2))
-}
-key()      { click_control $KEYS_X $KEYS_Y "$@"; }   # a key of the keypad
-selector() { click_control $COND_X $COND_Y "$@"; }   # a button of the conditions group
 
 # --- what the screen must show -------------------------------------------------
 # Each report function prints "ok", or one line per fault saying what was
@@ -249,18 +171,27 @@ strip_report() {
 # as red text when red exceeds green by more than 140 (a maroon caption never
 # gets there) and as maroon-or-red text from 60 on.
 conditions_report() {
-  pixels "$1" $((WIN_X + COND_X)) $((WIN_Y + COND_Y)) 318 289 | awk -v down="$2" -v filled="$3" '
+  local name rects=""
+  for name in LblX1Zahyo LblY1Zahyo LblX2Zahyo LblY2Zahyo LblKyori \
+              SbnX1Zahyo SbnY1Zahyo SbnX2Zahyo SbnY2Zahyo SbnKyori; do
+    rects="$rects $name $((UI_X[$name] - COND_X)) $((UI_Y[$name] - COND_Y)) ${UI_W[$name]} ${UI_H[$name]}"
+  done
+  pixels "$1" $((WIN_X + COND_X)) $((WIN_Y + COND_Y)) "${UI_W[GroupBox2]}" "${UI_H[GroupBox2]}" |
+    awk -v down="$2" -v filled="$3" -v rectlist="$rects" '
     function inrect(x, y, r) { return x >= L[r] && x < L[r] + W[r] && y >= T[r] && y < T[r] + H[r] }
     BEGIN {
-      # name left top width height; the selectors without their bottom row,
-      # which the entry labels overlap
-      n = split("LblX1Zahyo 160 40 49 33 LblY1Zahyo 232 40 49 33 LblX2Zahyo 160 96 49 33 " \
-                "LblY2Zahyo 232 96 49 33 LblKyori 168 151 129 34 " \
-                "SbnX1Zahyo 160 24 49 16 SbnY1Zahyo 232 24 49 16 SbnX2Zahyo 160 80 49 16 " \
-                "SbnY2Zahyo 232 80 49 16 SbnKyori 8 152 160 33", f, " ")
+      # name left top width height, relative to the group
+      n = split(rectlist, f, " ")
       for (r = 1; r * 5 <= n; r++) {
         N[r] = f[r * 5 - 4]; L[r] = f[r * 5 - 3] + 0; T[r] = f[r * 5 - 2] + 0
         W[r] = f[r * 5 - 1] + 0; H[r] = f[r * 5] + 0
+      }
+      # The entry labels overlap the selectors beside and above them: a
+      # selector counts without the rows (or columns) a label covers.
+      for (s = 1; s * 5 <= n; s++) if (N[s] ~ /^Sbn/) for (l = 1; l * 5 <= n; l++) if (N[l] ~ /^Lbl/) {
+        if (L[l] >= L[s] + W[s] || L[l] + W[l] <= L[s] || T[l] >= T[s] + H[s] || T[l] + H[l] <= T[s]) continue
+        if (T[l] <= T[s] && T[l] + H[l] >= T[s] + H[s]) W[s] = L[l] - L[s]
+        else H[s] = T[l] - T[s]
       }
       rects = r - 1
       filled = " " filled " "
@@ -290,33 +221,14 @@ conditions_report() {
     }'
 }
 
-failures=0
-check() {   # NAME REPORT
-  if [ "$2" = "ok" ]; then
-    echo "smoke: ok   $1"
-  else
-    echo "smoke: FAIL $1 (screenshot $3)" >&2
-    sed 's/^/  /' <<<"$2" >&2
-    failures=$((failures + 1))
-  fi
-}
-
 # --- start ------------------------------------------------------------------
 # On X, whatever platform the calling environment asks Qt for.
-QT_QPA_PLATFORM=xcb "$exe" >"$out/tanrelo.log" 2>&1 &
-app=$!
-
-win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tanrelo$' 2>/dev/null | head -n 1) || true
-[ -n "$win" ] || { app_alive; fail "no visible window titled 'Tanrelo' within 20 s"; }
-info=$(xwininfo -id "$win")
-WIN_X=$(awk '/Absolute upper-left X:/ { print $NF }' <<<"$info")
-WIN_Y=$(awk '/Absolute upper-left Y:/ { print $NF }' <<<"$info")
-WIN_W=$(awk '/^ *Width:/ { print $NF }' <<<"$info")
-WIN_H=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
+start_app QT_QPA_PLATFORM=xcb "$exe"
+find_window
 echo "smoke: window $win at $WIN_X,$WIN_Y, client $WIN_W x $WIN_H"
 # The controls sit at their design positions only when the layout does not scroll.
-if [ "$WIN_W" -lt 1017 ] || [ "$WIN_H" -lt 713 ]; then
-  fail "client area: expected at least 1017 x 713, found $WIN_W x $WIN_H"
+if [ "$WIN_W" -lt "${UI_W[ClientArea]}" ] || [ "$WIN_H" -lt "${UI_H[ClientArea]}" ]; then
+  fail "client area: expected at least ${UI_W[ClientArea]} x ${UI_H[ClientArea]}, found $WIN_W x $WIN_H"
 fi
 
 # The first paint: the y axis shows black in the drawing area, beside white
@@ -337,19 +249,7 @@ check "start: F1's X selected, entries empty" "$(conditions_report "$start" SbnX
 
 # --- the conditions, key by key ---------------------------------------------
 # F1's X is the field selected at start.
-key 152 120 49 49        # "－"
-key 104 168 49 49        # "３"
-selector 232 24 49 17    # SbnY1Zahyo
-key 8 216 49 49          # "０"
-selector 160 80 49 17    # SbnX2Zahyo
-key 104 168 49 49        # "３"
-selector 232 80 49 17    # SbnY2Zahyo
-key 8 216 49 49          # "０"
-selector 8 152 161 33    # SbnKyori
-key 8 24 97 49           # "和＝"
-key 8 168 49 49          # "１"
-key 8 216 49 49          # "０"
-key 104 216 49 49        # "決定"
+type_worked_example
 
 # The confirmation marks F1 at pixel (231,330) and F2 at (429,330).
 fixed_points_drawn() {
@@ -383,18 +283,7 @@ check "worked example: entries shown, selectors released" \
   "$(conditions_report "$shot" none "LblX1Zahyo LblY1Zahyo LblX2Zahyo LblY2Zahyo LblKyori")" "$shot"
 
 # --- quit ---------------------------------------------------------------------
-click 974 665   # BtnSyuryo "終わる", 86 x 51 at 931,640
-for _ in $(seq 1 50); do
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app" 2>/dev/null; then
-  fail "after 終わる: expected the program to exit within 5 s, it is still running"
-fi
-status=0
-wait "$app" || status=$?
-app=""
-[ "$status" -eq 0 ] || fail "after 終わる: expected exit code 0, found $status"
+quit_with_zero
 echo "smoke: ok   終わる ends the program with exit code 0"
-[ "$failures" -eq 0 ] || fail "$failures check(s) failed"
+finish
 echo "smoke: passed; screenshot: $shot"
