@@ -12,47 +12,19 @@
 // on, not at each resize.
 //
 // On a scaled screen the picture keeps its size in logical pixels, and so do
-// the positions of the clicks; only the copy to the screen changes. At a
-// whole scale factor each pixel becomes a square of device pixels. At a
-// fractional one each device pixel takes the colours of the picture pixels it
-// covers, weighted by how much of it each covers (a box filter), so that every
-// line one pixel wide gets the same weight wherever it lies: at 1.5 a full
-// device pixel and a half-tone one, instead of one or two full ones by turns.
+// the positions of the clicks; only the copy to the screen changes, which
+// resamples the picture onto device pixels (window/DeviceImage.h).
 #pragma once
 
 #include <QColor>
 #include <QImage>
-#include <QPointF>
 #include <QWidget>
-#include <cstdint>
-#include <vector>
 
 #include "picture/Picture.h"
 
 class QMouseEvent;
 
 namespace tanrelo {
-
-// How one axis of the picture falls on device pixels: for each device pixel,
-// the first picture pixel that it covers and how much of it that one covers,
-// in 256ths; the rest is the next picture pixel's. Device pixel 0 is the one
-// in which the picture starts.
-struct TCoverage {
-  std::int32_t First;
-  std::int32_t Weight;  // 1..256
-};
-// The coverage of `n` picture pixels (n >= 1) at `scale` device pixels each
-// (scale >= 1), the first starting `offset` into device pixel 0 (0 <= offset
-// < 1). The picture's edges are measured in 256ths of a device pixel, so each
-// picture pixel covers the same total weight wherever it lies whenever scale
-// and offset are multiples of 1/256 (1.25, 1.5, 1.75 ...). The parts of the
-// first and last device pixels beyond the picture take its edge pixels.
-std::vector<TCoverage> DeviceCoverage(std::int32_t n, double scale, double offset);
-
-// The picture in the screen's colours (RGB32) as the drawing area shows it at
-// `scale` (>= 1) device pixels per pixel, its top left corner lying `offset`
-// into the first device pixel; the image has that device pixel ratio.
-QImage DeviceImage(const TPicture& picture, double scale, QPointF offset = QPointF(0, 0));
 
 class PaintBox : public QWidget {
   Q_OBJECT

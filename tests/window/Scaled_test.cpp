@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FormDriver.h"
+#include "window/DeviceImage.h"
 #include "window/PaintBox.h"
 
 namespace tanrelo {
