@@ -23,13 +23,11 @@ void TCanvas::Rewrite() {
 
 void TCanvas::Write(const TextMemo& memo) {
   QPainter p(image_);
-  const QRect r = memo.rect.translated(-origin_);
-  p.fillRect(r, ToQColor(memo.brush));
-  p.setClipRect(r);
+  p.fillRect(memo.rect, ToQColor(memo.brush));
+  p.setClipRect(memo.rect);
   p.setFont(memo.font);
   p.setPen(ToQColor(memo.color));
-  const QPoint at = ToImage(memo.at.x(), memo.at.y());
-  p.drawText(QRect(at, QSize(4096, 1024)), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, memo.text);
+  p.drawText(QRect(memo.at, QSize(4096, 1024)), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, memo.text);
 }
 
 }  // namespace tanrelo

@@ -31,10 +31,9 @@ struct TFont {
 
 class TCanvas {
  public:
-  // Writes into *image (32 bits per pixel); the canvas does not own it.
-  // Coordinates are the image's pixels plus origin (so a canvas can stand
-  // for a part of a larger surface).
-  explicit TCanvas(QImage* image, QPoint origin = QPoint(0, 0)) : image_(image), origin_(origin) {}
+  // Writes into *image (32 bits per pixel, coordinates in its logical
+  // pixels); the canvas does not own it.
+  explicit TCanvas(QImage* image) : image_(image) {}
 
   TBrush Brush;  // always solid
   TFont Font;
@@ -53,8 +52,6 @@ class TCanvas {
   void Forget() { texts_.clear(); }
 
  private:
-  QPoint ToImage(int x, int y) const { return QPoint(x, y) - origin_; }
-
   // A text box as written. Writing the very same box again, while nothing
   // written later overlaps it, would set the very same pixels, so TextRect
   // skips it: the program rewrites both texts of the strip on every repaint,
@@ -72,7 +69,6 @@ class TCanvas {
   void Write(const TextMemo& memo);
 
   QImage* image_;
-  QPoint origin_;
   QList<TextMemo> texts_;
 };
 
