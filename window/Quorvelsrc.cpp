@@ -13,8 +13,6 @@
 
 namespace tanrelo {
 
-TQuorvel_Form* Quorvel_Form = nullptr;
-
 namespace {
 
 // The strip's font size: 16 points, at the design's 96 pixels per inch.
@@ -50,16 +48,13 @@ void FitTextWidth(QLabel* label, int width) {
 }  // namespace
 
 TQuorvel_Form::TQuorvel_Form(QWidget* parent) : QWidget(parent) {
-  Quorvel_Form = this;
   setupUi(this);
   ApplyDesign();
   PaintBox1->installEventFilter(this);
   FormCreate();
 }
 
-TQuorvel_Form::~TQuorvel_Form() {
-  if (Quorvel_Form == this) Quorvel_Form = nullptr;
-}
+TQuorvel_Form::~TQuorvel_Form() = default;
 
 // Applies what the design holds as data beyond Qt's own properties: font
 // heights in pixels, caption colours, background colours and sizing to text.
@@ -132,9 +127,9 @@ void TQuorvel_Form::ApplyDesign() {
 void TQuorvel_Form::FormCreate() {
   // The bounds the window returns to when it is restored from maximised:
   // its frame's, once a window manager has framed it.
-  Quorvel_Form->move(0, 0);
-  Quorvel_Form->resize(1024, 768);
-  new RestoredFrame(Quorvel_Form, QRect(0, 0, 1024, 768));
+  move(0, 0);
+  resize(1024, 768);
+  new RestoredFrame(this, QRect(0, 0, 1024, 768));
 }
 
 bool TQuorvel_Form::event(QEvent* e) {

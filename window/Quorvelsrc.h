@@ -102,7 +102,4 @@ class TQuorvel_Form : public QWidget, public Ui_TQuorvel_Form, private TTextStri
   QString stripResult_;  // the result box's text as last written
 };
 
-// The one form of the program (set when it is constructed).
-extern TQuorvel_Form* Quorvel_Form;
-
 }  // namespace tanrelo
