@@ -13,6 +13,8 @@ bash scripts/setup.sh
 JOBS="$(nproc)"
 
 echo "== build and test =="
+# build/ is the full build (the page in build/www); scripts/run.sh builds the
+# program alone in build-run/.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANRELO_TESTS=ON -DTANRELO_WASM=ON
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS"
