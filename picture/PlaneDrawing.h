@@ -40,6 +40,9 @@ struct TTextBox {
 inline constexpr TTextBox kPointBox{10, 5, 210, 25};    // P's coordinates, in clRed
 inline constexpr TTextBox kResultBox{345, 5, 700, 25};  // the locus test's result, in clPurple
 inline constexpr TTextBox kTextStrip{10, 5, 700, 25};   // both boxes and the gap, cleared together
+// The strip's text height in pixels: 16 points at 96 pixels per inch, in the
+// form's Gothic face.
+inline constexpr std::int32_t kStripFontPixels = 21;
 
 // The window's canvas as the drawing writes on it: a font colour that stays
 // as last set, and a text written into a box that is first filled with the

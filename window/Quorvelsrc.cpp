@@ -15,9 +15,6 @@ namespace tanrelo {
 
 namespace {
 
-// The strip's font size: 16 points, at the design's 96 pixels per inch.
-constexpr int kStripFontPixels = 21;
-
 QColor NamedColor(const QString& name, const QWidget* w) {
   if (name == "clMoneyGreen") return ToQColor(clMoneyGreen);
   if (name == "clMaroon") return ToQColor(clMaroon);
