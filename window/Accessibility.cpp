@@ -8,7 +8,7 @@
 namespace tanrelo {
 namespace {
 
-// The dynamic property that marks an entry label.
+// The dynamic property by which the design marks an entry label.
 constexpr char kEntryLabel[] = "entryLabel";
 
 class SelectorInterface final : public QAccessibleWidget {
@@ -105,12 +105,6 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
 void InstallAccessibleInterfaces() {
   static const bool installed = (QAccessible::installFactory(Factory), true);
   (void)installed;
-}
-
-void MakeEntryLabel(QLabel* label, const QString& name) {
-  InstallAccessibleInterfaces();
-  label->setProperty(kEntryLabel, true);
-  label->setAccessibleName(name);
 }
 
 void TellEntryText(QLabel* label, const QString& was) {

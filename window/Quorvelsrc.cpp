@@ -45,6 +45,9 @@ void FitTextWidth(QLabel* label, int width) {
 }  // namespace
 
 TQuorvel_Form::TQuorvel_Form(QWidget* parent) : QWidget(parent) {
+  // The design names the controls for assistive technology and marks the
+  // entry labels; their interfaces must be known before it does.
+  InstallAccessibleInterfaces();
   setupUi(this);
   ApplyDesign();
   PaintBox1->installEventFilter(this);
@@ -93,27 +96,6 @@ void TQuorvel_Form::ApplyDesign() {
     if (fit.isValid()) FitTextWidth(qobject_cast<QLabel*>(w), fit.toInt());
   }
   ShowEntry();  // the model's starting look: every button up, maroon
-  // For assistive technology: controls with a caption are named by it; the
-  // controls without one get a name of what they are. The selectors and the
-  // entry labels are named by the condition they choose or show, as their
-  // captions ("X座標" and "Y座標" for both points) do not say which it is.
-  PaintBox1->setAccessibleName(QStringLiteral("座標平面"));
-  ScrollBar1->setAccessibleName(QStringLiteral("拡大・縮小"));
-  ClientArea->setAccessibleName(QStringLiteral("Tanrelo"));
-  SbnF1Zahyo->setAccessibleName(QStringLiteral("定点Ｆ１の座標"));
-  SbnX1Zahyo->setAccessibleName(QStringLiteral("定点Ｆ１のX座標"));
-  SbnY1Zahyo->setAccessibleName(QStringLiteral("定点Ｆ１のY座標"));
-  SbnF2Zahyo->setAccessibleName(QStringLiteral("定点Ｆ２の座標"));
-  SbnX2Zahyo->setAccessibleName(QStringLiteral("定点Ｆ２のX座標"));
-  SbnY2Zahyo->setAccessibleName(QStringLiteral("定点Ｆ２のY座標"));
-  SbnKyori->setAccessibleName(QStringLiteral("２定点からの距離の和・差"));
-  MakeEntryLabel(LblX1Zahyo, QStringLiteral("定点Ｆ１のX座標の入力欄"));
-  MakeEntryLabel(LblY1Zahyo, QStringLiteral("定点Ｆ１のY座標の入力欄"));
-  MakeEntryLabel(LblX2Zahyo, QStringLiteral("定点Ｆ２のX座標の入力欄"));
-  MakeEntryLabel(LblY2Zahyo, QStringLiteral("定点Ｆ２のY座標の入力欄"));
-  MakeEntryLabel(LblKyori, QStringLiteral("２定点からの距離の和・差の入力欄"));
-  LblKakko1->setAccessibleName(QStringLiteral("定点Ｆ１の座標の括弧"));
-  LblKakko2->setAccessibleName(QStringLiteral("定点Ｆ２の座標の括弧"));
   // A focused control that lies outside the visible part of a small window
   // is scrolled into view.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
