@@ -1,5 +1,7 @@
-// The named colours of the program, with their exact RGB values. The window
-// turns them into its toolkit's colours; nothing else spells an RGB value.
+// The named colours of the program, with their exact RGB values: the one
+// place they are spelled. The window turns them into its toolkit's colours;
+// the web page's script, style, icons, manifest and theme colour are made
+// from this file when the page is assembled (web/facts.py reads it).
 #pragma once
 
 #include <cstdint>
@@ -23,5 +25,11 @@ inline constexpr TColor clPurple{128, 0, 128};        // the result text
 inline constexpr TColor clYellow{255, 255, 0};        // the path of a miss
 inline constexpr TColor clFuchsia{255, 0, 255};       // the path of a hit, the statement
 inline constexpr TColor clTeal{0, 128, 128};          // the credit label
+
+// The system colours the form names. The desktop takes its toolkit's; the
+// web page shows these, the usual values of a tooltip's background and of
+// window text.
+inline constexpr TColor clInfoBk{255, 255, 220};      // entry labels
+inline constexpr TColor clWindowText{0, 0, 0};        // captions
 
 }  // namespace tanrelo

@@ -7,37 +7,15 @@
 (() => {
   const design = window.TanreloDesign;
 
-  // The program's named colours; clInfoBk and clWindowText are the desktop's
-  // tooltip background and window text.
-  const COLORS = {
-    clMoneyGreen: 'rgb(192, 220, 192)', clWhite: 'rgb(255, 255, 255)', clSilver: 'rgb(192, 192, 192)',
-    clBlack: 'rgb(0, 0, 0)', clMaroon: 'rgb(128, 0, 0)', clRed: 'rgb(255, 0, 0)', clPurple: 'rgb(128, 0, 128)',
-    clYellow: 'rgb(255, 255, 0)', clFuchsia: 'rgb(255, 0, 255)', clTeal: 'rgb(0, 128, 128)',
-    clInfoBk: 'rgb(255, 255, 220)', clWindowText: 'rgb(0, 0, 0)',
-  };
-  // The design's faces and the subsets of the installed faces that stand in
-  // for them (the credit line's face has no match: an italic Mincho).
-  const FACES = {
-    'ＭＳ Ｐゴシック': 'TanreloPGothic', 'ＭＳ 明朝': 'TanreloMincho', 'ＭＳ Ｐ明朝': 'TanreloPMincho',
-    'Wendy Medium': 'TanreloPMincho',
-  };
-  // What assistive technology calls the selectors, the entry labels and the
-  // controls without a caption: as on the desktop, each says its condition,
-  // since the captions ("X座標" and "Y座標" for both points) do not.
-  const NAMES = {
-    SbnF1Zahyo: '定点Ｆ１の座標', SbnX1Zahyo: '定点Ｆ１のX座標', SbnY1Zahyo: '定点Ｆ１のY座標',
-    SbnF2Zahyo: '定点Ｆ２の座標', SbnX2Zahyo: '定点Ｆ２のX座標', SbnY2Zahyo: '定点Ｆ２のY座標',
-    SbnKyori: '２定点からの距離の和・差',
-    LblX1Zahyo: '定点Ｆ１のX座標の入力欄', LblY1Zahyo: '定点Ｆ１のY座標の入力欄',
-    LblX2Zahyo: '定点Ｆ２のX座標の入力欄', LblY2Zahyo: '定点Ｆ２のY座標の入力欄',
-    LblKyori: '２定点からの距離の和・差の入力欄',
-    LblKakko1: '定点Ｆ１の座標の括弧', LblKakko2: '定点Ｆ２の座標の括弧',
-    PaintBox1: '座標平面', ScrollBar1: '拡大・縮小',
-  };
-  const SPEED_BUTTONS = ['SbnX1Zahyo', 'SbnY1Zahyo', 'SbnX2Zahyo', 'SbnY2Zahyo', 'SbnKyori', 'SbnF1Zahyo', 'SbnF2Zahyo'];
-  const ENTRY_LABELS = ['LblX1Zahyo', 'LblY1Zahyo', 'LblX2Zahyo', 'LblY2Zahyo', 'LblKyori'];
-  const STRIP_BOXES = [[10, 5, 210, 25], [345, 5, 700, 25], [10, 5, 700, 25]];  // point, result, whole strip
-  const STRIP_FONT_PX = 21;
+  // The program's named colours, the faces that stand in for the design's,
+  // the accessible names, the selectors and entry labels in the model's
+  // order, and the strip's boxes (point, result, whole strip) and text
+  // height: all come with the design (controls.js, made from the program's
+  // sources).
+  const {
+    colors: COLORS, faces: FACES, names: NAMES, speedButtons: SPEED_BUTTONS, entryLabels: ENTRY_LABELS,
+    stripBoxes: STRIP_BOXES, stripFontPx: STRIP_FONT_PX,
+  } = design || {};
 
   let wasm = null;   // the exercise's C interface
   let scale = 1;     // CSS pixels per design pixel

@@ -5,6 +5,10 @@ Copies the page's own files, writes the control table from the window's
 design, makes the fonts and the icons (only when their inputs changed), copies
 the WebAssembly module, and stamps the service worker's cache name with a
 hash of everything it caches, so that a new build replaces the old cache.
+
+On the way the page's files take the facts they share with the program (see
+facts.py): the style sheet gets a generated head with the fonts and the named
+colours, and the HTML and the manifest have their @placeholders@ filled.
 """
 import argparse
 import hashlib
@@ -13,7 +17,11 @@ import shutil
 import subprocess
 import sys
 
-PAGE_FILES = ["index.html", "style.css", "app.js", "manifest.webmanifest"]
+import facts
+import make_page
+
+PAGE_FILES = ["app.js"]
+TEMPLATES = ["index.html", "manifest.webmanifest"]
 MODULE_FILES = ["tanrelo_web.js", "tanrelo_web.wasm"]
 
 
@@ -26,7 +34,10 @@ def newer(output, inputs):
 
 def copy_if_changed(src, dst):
     with open(src, "rb") as f:
-        data = f.read()
+        write_if_changed(f.read(), dst)
+
+
+def write_if_changed(data, dst):
     if os.path.exists(dst):
         with open(dst, "rb") as f:
             if f.read() == data:
@@ -46,21 +57,30 @@ def main():
     os.makedirs(os.path.join(out, "fonts"), exist_ok=True)
     os.makedirs(os.path.join(out, "icons"), exist_ok=True)
 
+    design = make_page.read_design(args.design)
+    make_page.write_controls(design, os.path.join(out, "controls.js"))
     for name in PAGE_FILES:
         copy_if_changed(os.path.join(args.source, name), os.path.join(out, name))
+    for name in TEMPLATES:
+        with open(os.path.join(args.source, name), encoding="utf-8") as f:
+            text = make_page.fill(f.read(), design, name)
+        write_if_changed(text.encode("utf-8"), os.path.join(out, name))
+    with open(os.path.join(args.source, "style.css"), encoding="utf-8") as f:
+        write_if_changed((make_page.style_header() + f.read()).encode("utf-8"), os.path.join(out, "style.css"))
     for name in MODULE_FILES:
         copy_if_changed(os.path.join(args.module, name), os.path.join(out, name))
-    subprocess.run([sys.executable, os.path.join(args.source, "make_page.py"), args.design,
-                    os.path.join(out, "controls.js")], check=True)
 
+    shared = [os.path.join(args.source, "facts.py")]
     fonts_script = os.path.join(args.source, "make_fonts.py")
-    fonts_stamp = os.path.join(out, "fonts", "TanreloPGothic.woff2")
-    if newer(fonts_stamp, [fonts_script, args.design]):
+    fonts_stamp = os.path.join(out, "fonts", facts.FACES[0].out_file)
+    fonts_inputs = [fonts_script, args.design, *shared, os.path.join(args.source, "font_checks.py"),
+                    os.path.join(args.source, "FONTS.txt.in")]
+    if newer(fonts_stamp, fonts_inputs):
         subprocess.run([sys.executable, fonts_script, "--ui", args.design, "--out", os.path.join(out, "fonts")],
                        check=True)
     icons_script = os.path.join(args.source, "make_icons.py")
     icons_stamp = os.path.join(out, "icons", "icon-512.png")
-    if newer(icons_stamp, [icons_script]):
+    if newer(icons_stamp, [icons_script, *shared, facts.PALETTE_H]):
         subprocess.run([sys.executable, icons_script, "--out", os.path.join(out, "icons")], check=True)
 
     # The service worker, its cache named after the hash of what it caches.

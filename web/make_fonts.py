@@ -127,9 +127,11 @@ ASCII_PRINTABLE = "".join(chr(c) for c in range(0x20, 0x7F))
 
 
 def ui_strings(ui_path):
-    """Every <string> in the Qt Designer form: captions, titles, the credit."""
+    """Every <string> in the Qt Designer form that can be shown: captions,
+    titles, the credit. Accessible names are only ever spoken."""
     tree = ET.parse(ui_path)
-    return [e.text for e in tree.iter("string") if e.text]
+    spoken = {id(e) for p in tree.iter("property") if p.get("name") == "accessibleName" for e in p.iter("string")}
+    return [e.text for e in tree.iter("string") if e.text and id(e) not in spoken]
 
 
 def character_list(ui_path):

@@ -28,12 +28,14 @@ import sys
 import tempfile
 import zlib
 
+import facts
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SVG = os.path.join(ROOT, "data", "org.tanrelo.Tanrelo.svg")
 PNG32 = os.path.join(ROOT, "data", "org.tanrelo.Tanrelo.png")
 
 # The window colour, behind the maskable icon's picture.
-BACKGROUND = "#c0dcc0"
+BACKGROUND = facts.hex_colour(facts.palette()["clMoneyGreen"])
 
 # The icon is drawn on a 32-unit square, and everything in it lies within 15
 # units of the centre (the axes reach from 1 to 31). A maskable icon's safe

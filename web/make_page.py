@@ -2,15 +2,21 @@
 """Writes the web page's control table from the form's design.
 
 The window's design (window/Quorvelsrc.ui) is the one source of the layout:
-every control's name, kind, place, size, caption, face, colours, tab order and
-handler. This reads it and writes controls.js, which the page builds itself
-from, so that nothing of the layout is typed a second time.
+every control's name, kind, place, size, caption, face, colours, tab order,
+handler and accessible name. This reads it and writes controls.js, which the
+page builds itself from, so that nothing of the layout is typed a second time.
+With the design come the facts the page shares with the model and the
+picture (see facts.py): the named colours, the page's faces, the selectors and
+entry labels in the model's order, and the strip's boxes and text height.
 
 Usage: make_page.py DESIGN.ui OUT/controls.js
 """
 import json
+import re
 import sys
 import xml.etree.ElementTree as ET
+
+import facts
 
 KINDS = {
     "tanrelo::ClientSurface": "surface",
@@ -80,6 +86,8 @@ def control(widget, slots, tabs, inherited):
         "tab": tabs.index(name) if name in tabs else None,
         "slot": slots.get(name),
     }
+    if value(widget, "accessibleName"):
+        c["accessibleName"] = value(widget, "accessibleName")
     if kind == "speed":
         c["group"] = value(widget, "groupIndex", 0)
         c["allowAllUp"] = bool(value(widget, "allowAllUp", False))
@@ -113,10 +121,51 @@ def in_document_order(c):
         yield from in_document_order(ch)
 
 
-def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: make_page.py DESIGN.ui OUT/controls.js")
-    root = ET.parse(sys.argv[1]).getroot()
+def colour_names(widget):
+    for w in widget.iter("widget"):
+        for name in ("fontColor", "backColor", "color"):
+            v = value(w, name)
+            if isinstance(v, str) and v != "parent":
+                yield w.get("name"), v
+
+
+def shared_facts(form, everything):
+    """The facts beside the layout, checked against the design: every colour
+    the design names is in the palette, every face it names has a font, and
+    the model's selectors and entry labels are controls of the right kind."""
+    palette = facts.palette()
+    for name, colour in colour_names(form):
+        if colour not in palette:
+            sys.exit(f"make_page.py: {name} names the colour {colour}, which the palette lacks")
+    faces = {form_face: face.postscript for face in facts.FACES for form_face in face.form_faces}
+    for w in form.iter("widget"):
+        font = value(w, "font")
+        if font and font["family"] not in faces:
+            sys.exit(f"make_page.py: {w.get('name')} names the face {font['family']}, which no page font stands in for")
+    kinds = {c["name"]: c["kind"] for c in everything}
+    selectors, labels = facts.selectors(), facts.entry_labels()
+    for names, kind in ((selectors, "speed"), (labels, "label")):
+        for name in names:
+            if kinds.get(name) != kind:
+                sys.exit(f"make_page.py: the model's {name} is no {kind} control of the design")
+    marked = sorted(w.get("name") for w in form.iter("widget") if value(w, "entryLabel"))
+    if marked != sorted(labels):
+        sys.exit(f"make_page.py: the design marks {marked} as entry labels, the model has {labels}")
+    boxes, px = facts.strip()
+    return {
+        "colors": {name: "rgb({}, {}, {})".format(*rgb) for name, rgb in palette.items()},
+        "faces": faces,
+        "names": {c["name"]: c["accessibleName"] for c in everything if "accessibleName" in c},
+        "speedButtons": selectors,
+        "entryLabels": labels,
+        "stripBoxes": boxes,
+        "stripFontPx": px,
+    }
+
+
+def read_design(ui_path):
+    """The control table of the design at ui_path, with the shared facts."""
+    root = ET.parse(ui_path).getroot()
     form = root.find("widget")
     slots = {}
     for conn in root.iter("connection"):
@@ -135,10 +184,50 @@ def main():
     order = [c["name"] for c in in_document_order(design["surface"]) if c["tab"] is not None]
     if order != tabs:
         sys.exit(f"make_page.py: the tab order {tabs} does not follow the controls' nesting: {order}")
+    design.update(shared_facts(form, list(in_document_order(design["surface"]))))
+    return design
+
+
+def fill(text, design, where):
+    """text with each @clName@ replaced by that colour as #RRGGBB and each
+    @Control.accessibleName@ by that control's accessible name, for the
+    page's files that cannot read the control table (the HTML, the
+    manifest). Any other @word@ is an error: a placeholder left behind would
+    reach the browser."""
+    def one(m):
+        key = m.group(1)
+        if key in design["colors"]:
+            return facts.hex_colour(facts.palette()[key])
+        control, _, prop = key.partition(".")
+        if prop == "accessibleName" and control in design["names"]:
+            return design["names"][control]
+        sys.exit(f"make_page.py: {where} names @{key}@, which is neither a colour nor a control's name")
+    return re.sub(r"@([A-Za-z0-9_.]+)@", one, text)
+
+
+def style_header():
+    """The style sheet's generated head: the page's fonts and the named
+    colours as custom properties (--clName: r, g, b), for rgb() and rgba()."""
+    lines = ["/* Made by web/make_page.py from the page's faces and the program's named colours. */"]
+    for face in facts.FACES:
+        lines.append(f'@font-face {{ font-family: "{face.postscript}"; src: url("fonts/{face.out_file}") '
+                     'format("woff2"); font-display: block; }')
+    colours = " ".join(f"--{name}: {r}, {g}, {b};" for name, (r, g, b) in facts.palette().items())
+    lines.append(f":root {{ {colours} }}")
+    return "\n".join(lines) + "\n"
+
+
+def write_controls(design, path):
     text = json.dumps(design, ensure_ascii=False, indent=1, sort_keys=True)
-    with open(sys.argv[2], "w", encoding="utf-8") as out:
+    with open(path, "w", encoding="utf-8") as out:
         out.write("// Made by web/make_page.py from the window's design; not to be edited.\n")
         out.write(f"window.TanreloDesign = {text};\n")
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: make_page.py DESIGN.ui OUT/controls.js")
+    write_controls(read_design(sys.argv[1]), sys.argv[2])
 
 
 if __name__ == "__main__":

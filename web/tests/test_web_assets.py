@@ -21,6 +21,9 @@ from fontTools.ttLib import TTFont
 ROOT = os.environ.get("TANRELO_ROOT", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 WEB = os.path.join(ROOT, "web")
 UI = os.path.join(ROOT, "window", "Quorvelsrc.ui")
+sys.path.insert(0, WEB)
+
+import make_page  # noqa: E402
 
 ORIGINALS = {
     "TanreloPGothic.woff2": "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
@@ -52,9 +55,11 @@ def files_in(folder):
 
 
 def ui_texts(path):
-    # Read with a regular expression, apart from the script's XML parser.
+    # Read with a regular expression, apart from the script's XML parser. The
+    # accessible names are never drawn.
     with open(path, encoding="utf-8") as f:
-        return [html.unescape(s) for s in re.findall(r"<string>(.*?)</string>", f.read())]
+        shown = re.sub(r'<property name="accessibleName">.*?</property>', "", f.read())
+    return [html.unescape(s) for s in re.findall(r"<string>(.*?)</string>", shown)]
 
 
 def png_chunks(data):
@@ -276,8 +281,9 @@ class Icons(unittest.TestCase):
 
 class ManifestAndWorker(unittest.TestCase):
     def test_manifest(self):
+        # As the build fills it in from the program's colours.
         with open(os.path.join(WEB, "manifest.webmanifest"), encoding="utf-8") as f:
-            m = json.load(f)
+            m = json.loads(make_page.fill(f.read(), make_page.read_design(UI), "manifest"))
         self.assertEqual((m["name"], m["short_name"], m["lang"], m["start_url"], m["scope"], m["display"]),
                          ("Tanrelo", "Tanrelo", "ja", "./", "./", "standalone"))
         self.assertEqual((m["background_color"].upper(), m["theme_color"].upper()), ("#C0DCC0", "#C0DCC0"))

@@ -1,0 +1,108 @@
+"""The facts the web page shares with the desktop program, read from the one
+place each is written:
+
+    the named colours          exercise/Palette.h
+    the strip's boxes and size picture/PlaneDrawing.h
+    the selectors' order       exercise/Keypad.h (enum Sbn)
+    the entry fields' order    exercise/ExerciseState.h (kField...)
+    the page's faces           FACES below
+
+The page's generators (make_page.py, make_icons.py, assemble.py) and
+make_fonts.py take them from here; nothing else in web/ spells them. Each
+reader fails with the file's name when the file no longer says what it looks
+for, so a changed header stops the build instead of giving the page a stale
+value. Standard library only: make_fonts.py imports this under Debian's
+python3 as well.
+"""
+
+import os
+import re
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PALETTE_H = os.path.join(ROOT, "exercise", "Palette.h")
+DRAWING_H = os.path.join(ROOT, "picture", "PlaneDrawing.h")
+KEYPAD_H = os.path.join(ROOT, "exercise", "Keypad.h")
+STATE_H = os.path.join(ROOT, "exercise", "ExerciseState.h")
+
+
+class Face:
+    """A font of the page: the installed original it is cut from, the form's
+    faces it stands in for, and its own names."""
+
+    def __init__(self, postscript, family, source, original_names, form_faces):
+        self.postscript = postscript               # our PostScript name (name ID 6), the page's font-family
+        self.family = family                       # our family name (name IDs 1, 4)
+        self.out_file = f"{postscript}.woff2"
+        self.source = source                       # path of the original
+        self.original_names = original_names       # its names, none of which may appear in ours
+        self.form_faces = form_faces               # the form's faces drawn with it
+
+
+# The originals, as Debian's fonts-ipafont-gothic and fonts-ipafont-mincho
+# install them. The first face is the page's default, and the strip's. The
+# credit line's italic display face has no match; an italic Mincho stands in.
+GOTHIC_DIR = "/usr/share/fonts/opentype/ipafont-gothic"
+MINCHO_DIR = "/usr/share/fonts/opentype/ipafont-mincho"
+FACES = (
+    Face("TanreloPGothic", "Tanrelo PGothic", os.path.join(GOTHIC_DIR, "ipagp.ttf"), ("IPAPGothic", "IPA Pゴシック"),
+         ("ＭＳ Ｐゴシック",)),
+    Face("TanreloMincho", "Tanrelo Mincho", os.path.join(MINCHO_DIR, "ipam.ttf"), ("IPAMincho", "IPA明朝"),
+         ("ＭＳ 明朝",)),
+    Face("TanreloPMincho", "Tanrelo PMincho", os.path.join(MINCHO_DIR, "ipamp.ttf"), ("IPAPMincho", "IPA P明朝"),
+         ("ＭＳ Ｐ明朝", "Wendy Medium")),
+)
+
+
+def _read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def _need(found, path, what):
+    if not found:
+        raise SystemExit(f"facts: {path} no longer says {what}")
+    return found
+
+
+def palette(path=PALETTE_H):
+    """{name: (r, g, b)} of every named colour, in the file's order."""
+    found = re.findall(r"inline constexpr TColor (cl\w+)\{(\d+), (\d+), (\d+)\};", _read(path))
+    _need(found, path, "the named colours (inline constexpr TColor clName{r, g, b};)")
+    colours = {name: tuple(int(v) for v in rgb) for name, *rgb in found}
+    for name, rgb in colours.items():
+        if any(v > 255 for v in rgb):
+            raise SystemExit(f"facts: {path}: {name} {rgb} is not an RGB colour")
+    return colours
+
+
+def hex_colour(rgb):
+    return "#{:02X}{:02X}{:02X}".format(*rgb)
+
+
+def strip(path=DRAWING_H):
+    """The strip's boxes as [left, top, right, bottom] (the point box, the
+    result box, the whole strip) and its text height in pixels."""
+    text = _read(path)
+    boxes = dict((name, [int(v) for v in ltrb]) for name, *ltrb in re.findall(
+        r"inline constexpr TTextBox (k\w+)\{(\d+), (\d+), (\d+), (\d+)\};", text))
+    order = ("kPointBox", "kResultBox", "kTextStrip")
+    _need(all(name in boxes for name in order), path, "the boxes " + ", ".join(order))
+    px = _need(re.findall(r"inline constexpr std::int32_t kStripFontPixels = (\d+);", text), path,
+               "kStripFontPixels")
+    return [boxes[name] for name in order], int(px[0])
+
+
+def selectors(path=KEYPAD_H):
+    """The selectors' control names in the model's order (enum Sbn)."""
+    body = _need(re.findall(r"enum class Sbn\b[^{]*\{([^}]*)\}", _read(path)), path, "enum class Sbn")
+    return ["Sbn" + name.strip() for name in body[0].split(",") if name.strip()]
+
+
+def entry_labels(path=STATE_H):
+    """The entry labels' control names in field order (field 1 first)."""
+    fields = re.findall(r"inline constexpr std::int32_t kField(\w+) = (\d+);", _read(path))
+    _need(fields, path, "the fields kField...")
+    numbers = sorted(int(n) for _, n in fields)
+    if numbers != list(range(1, len(numbers) + 1)):
+        raise SystemExit(f"facts: {path}: the fields are numbered {numbers}, not 1 upwards")
+    return ["Lbl" + name for name, _ in sorted(fields, key=lambda f: int(f[1]))]
