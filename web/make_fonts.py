@@ -32,7 +32,9 @@ either), glyph names, and name records other than the Windows English ones.
 The output is the same bytes on every run: nothing depends on the clock, the
 file system order or the environment. After writing, the script reads the
 fonts back and checks coverage, names, metrics and outlines against the
-originals; any difference stops the build.
+originals (font_checks.py); any difference stops the build. FONTS.txt is
+FONTS.txt.in with the fonts' particulars filled in. The faces themselves,
+what they are cut from and what they are called, are in facts.py.
 
 Needs Debian's python3-fonttools and python3-brotli (for WOFF2). When the
 python3 found first has no fontTools (a private Python ahead of the system's),
@@ -43,6 +45,7 @@ import argparse
 import hashlib
 import io
 import os
+import string
 import sys
 import unicodedata
 import xml.etree.ElementTree as ET
@@ -60,47 +63,16 @@ except ImportError:
         os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON, os.path.abspath(__file__), *sys.argv[1:]])
     sys.exit("make_fonts: fontTools is missing; install Debian's python3-fonttools and python3-brotli")
 
-# The originals, as Debian's fonts-ipafont-gothic and fonts-ipafont-mincho
-# install them.
-GOTHIC_DIR = "/usr/share/fonts/opentype/ipafont-gothic"
-MINCHO_DIR = "/usr/share/fonts/opentype/ipafont-mincho"
+from facts import FACES
+from font_checks import KEPT_NAME_IDS, check_face
+
+NOTES_TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "FONTS.txt.in")
+
+# The Debian copyright files that state the originals' licence.
 LICENCE_SOURCES = (
     "/usr/share/doc/fonts-ipafont-gothic/copyright",
     "/usr/share/doc/fonts-ipafont-mincho/copyright",
 )
-
-
-class Face:
-    def __init__(self, source, original_names, out_file, family, postscript):
-        self.source = source                  # path of the original
-        self.original_names = original_names  # its names, none of which may appear in ours
-        self.out_file = out_file
-        self.family = family                  # our family name (name IDs 1, 4)
-        self.postscript = postscript          # our PostScript name (name ID 6)
-
-
-FACES = (
-    Face(os.path.join(GOTHIC_DIR, "ipagp.ttf"), ("IPAPGothic", "IPA Pゴシック"),
-         "TanreloPGothic.woff2", "Tanrelo PGothic", "TanreloPGothic"),
-    Face(os.path.join(MINCHO_DIR, "ipam.ttf"), ("IPAMincho", "IPA明朝"),
-         "TanreloMincho.woff2", "Tanrelo Mincho", "TanreloMincho"),
-    Face(os.path.join(MINCHO_DIR, "ipamp.ttf"), ("IPAPMincho", "IPA P明朝"),
-         "TanreloPMincho.woff2", "Tanrelo PMincho", "TanreloPMincho"),
-)
-
-# No name of ours may contain these either: the licensor's font names all
-# begin with it, and "IPA Font" is the licensor's registered trademark.
-FORBIDDEN_IN_NAMES = ("IPA",)
-
-# Name records copied from the original unchanged: the copyright notice and
-# the licence description and URL.
-KEPT_NAME_IDS = (0, 13, 14)
-
-# The name records that name the font (family, unique, full, PostScript,
-# typographic and WWS names, variation prefix): these hold neither an
-# original's name nor FORBIDDEN_IN_NAMES. No other record of ours may hold an
-# original's name.
-NAMING_IDS = (1, 3, 4, 6, 16, 17, 18, 20, 21, 22, 25)
 
 # Texts the program writes at run time (besides the form's own strings).
 RUNTIME_TEXTS = (
@@ -241,72 +213,6 @@ def make_face(face, chars, out_dir):
     return version, copyright_notice, len(out.getvalue())
 
 
-# -- checks on what was written ------------------------------------------------
-
-def glyph_shape(font, glyph_name):
-    """A glyph's outline as plain data: points, on-curve flags, contour ends,
-    with composites resolved."""
-    glyf = font["glyf"]
-    coords, ends, flags = glyf[glyph_name].getCoordinates(glyf)
-    return list(coords), list(ends), [f & 1 for f in flags]
-
-
-def check_face(face, chars, out_dir):
-    """Every problem with a written font, as text; empty when it is right."""
-    problems = []
-    made = TTFont(os.path.join(out_dir, face.out_file))
-    original = TTFont(face.source, lazy=True)
-    made_cmap = made.getBestCmap()
-    original_cmap = original.getBestCmap()
-
-    missing = [c for c in chars if ord(c) not in made_cmap]
-    if missing:
-        problems.append("characters missing: " + " ".join(f"U+{ord(c):04X}" for c in missing))
-
-    for record in made["name"].names:
-        if record.nameID in KEPT_NAME_IDS:
-            continue
-        text = record.toUnicode()
-        forbidden = face.original_names
-        if record.nameID in NAMING_IDS:
-            forbidden += FORBIDDEN_IN_NAMES
-        for bad in forbidden:
-            if bad.lower() in text.lower():
-                problems.append(f"name ID {record.nameID} contains {bad!r}: {text!r}")
-    for name_id in KEPT_NAME_IDS:
-        if made["name"].getDebugName(name_id) != original["name"].getDebugName(name_id):
-            problems.append(f"name ID {name_id} differs from the original's")
-
-    metrics = (
-        ("head", ("unitsPerEm",)),
-        ("hhea", ("ascent", "descent", "lineGap")),
-        ("OS/2", ("sTypoAscender", "sTypoDescender", "sTypoLineGap",
-                  "usWinAscent", "usWinDescent", "fsSelection")),
-    )
-    for table, fields in metrics:
-        for field in fields:
-            a, b = getattr(original[table], field), getattr(made[table], field)
-            if a != b:
-                problems.append(f"{table}.{field} is {b}, the original's {a}")
-
-    for c in chars:
-        if ord(c) not in made_cmap:
-            continue
-        g_made, g_orig = made_cmap[ord(c)], original_cmap[ord(c)]
-        if made["hmtx"][g_made] != original["hmtx"][g_orig]:
-            problems.append(f"U+{ord(c):04X} advance/bearing {made['hmtx'][g_made]}, "
-                            f"the original's {original['hmtx'][g_orig]}")
-        if glyph_shape(made, g_made) != glyph_shape(original, g_orig):
-            problems.append(f"U+{ord(c):04X} outline differs from the original's")
-
-    for table in ("fpgm", "prep", "cvt ", "GSUB", "GPOS"):
-        if table in made:
-            problems.append(f"table {table!r} is still there")
-    made.close()
-    original.close()
-    return problems
-
-
 # -- the notes ---------------------------------------------------------------
 
 def fonts_txt(chars, made, package_copyright):
@@ -328,92 +234,21 @@ def fonts_txt(chars, made, package_copyright):
     if line:
         char_lines.append(line)
 
-    out = []
-    w = out.append
-    w("Fonts of the Tanrelo web page")
-    w("=============================")
-    w("")
-    w("The three fonts in this folder are Derived Programs, in the sense of the")
-    w("IPA Font License Agreement v1.0, of the IPA Fonts, version 003.03")
-    w("(package IPAfont00303). They are licensed under the IPA Font License")
-    w("Agreement v1.0, whose full text is in LICENSE-IPA.txt beside this file.")
-    w("")
-    for face, version, _, size in made:
-        w(f"  {face.out_file:<22} family \"{face.family}\"")
-        w(f"  {'':<22} from {os.path.basename(face.source)} ({face.original_names[0]}, {version})")
-        w(f"  {'':<22} original SHA-256 {sha256_of(face.source)}")
-    w("")
-    w("Copyright notice of the original fonts, kept unchanged in each font:")
+    faces = []
+    for face, version, _, _ in made:
+        faces += [f"  {face.out_file:<22} family \"{face.family}\"",
+                  f"  {'':<22} from {os.path.basename(face.source)} ({face.original_names[0]}, {version})",
+                  f"  {'':<22} original SHA-256 {sha256_of(face.source)}"]
     notices = sorted({notice for _, _, notice, _ in made})
-    for notice in notices:
-        w("")
-        w("  " + notice)
-    w("")
-    w("The Debian packages the originals were taken from state for them:")
-    w("")
-    for line in package_copyright:
-        w("  Copyright: " + line)
-    w("")
-    w("\"IPA Font\" is a registered trademark of IPA in Japan.")
-    w("")
-    w("What was changed")
-    w("----------------")
-    w("- Subset: only the glyphs of the characters listed below are kept.")
-    w("- The TrueType hinting instructions (fpgm, prep, cvt and the glyph")
-    w("  programs) are removed. Glyph outlines are unchanged.")
-    w("- The OpenType layout tables (GSUB with its ccmp and vert features, GDEF)")
-    w("  are removed; the page sets each character as its own glyph.")
-    w("- Glyph names (post table) are dropped.")
-    w("- Renamed, as Article 3.1(4) of the licence requires: the name table holds")
-    w("  the new names above; the original names are in none of the font names")
-    w("  nor the file names. Name records other than the Windows English ones")
-    w("  are dropped; the copyright notice and the licence reference (name IDs")
-    w("  0, 13 and 14) are the originals'.")
-    w("- Converted to WOFF2.")
-    w("Unchanged: glyph outlines, advance widths and side bearings, units per em,")
-    w("and the vertical metrics (hhea and OS/2 ascent, descent and line gap).")
-    w("")
-    w(f"Characters kept ({len(chars)}):")
-    for line in char_lines:
-        w("  " + line)
-    w("")
-    w("Files for further modification (Article 3.1(1)(b))")
-    w("--------------------------------------------------")
-    w("None: the fonts were cut directly from the original .ttf files with")
-    w("fontTools' subsetter; no other file was created in the process. The")
-    w("script that does it, web/make_fonts.py, is part of Tanrelo's source.")
-    w("")
-    w("Replacing these fonts with the originals (Article 3.1(2))")
-    w("---------------------------------------------------------")
-    w("1. Obtain the original IPA Fonts, package IPAfont00303, from the licensor")
-    w("   (https://moji.or.jp/ipafont/ipafontdownload/) or, on Debian and its derivatives, from")
-    w("   the packages fonts-ipafont-gothic and fonts-ipafont-mincho. The files")
-    w("   are ipagp.ttf, ipam.ttf and ipamp.ttf (SHA-256 sums above).")
-    w("2. Copy them into this folder.")
-    w("3. In the page's style sheet (style.css), change the src of each")
-    w("   @font-face rule that loads a font of this folder to the matching")
-    w("   original, for example")
-    w("     src: url(\"fonts/ipagp.ttf\") format(\"truetype\");")
-    w("   for the rule that loads fonts/TanreloPGothic.woff2, and likewise")
-    w("   ipam.ttf for TanreloMincho.woff2 and ipamp.ttf for TanreloPMincho.woff2.")
-    w("   (With the originals installed on the computer, src: local(\"IPAPGothic\"),")
-    w("   local(\"IPAMincho\") and local(\"IPAPMincho\") do the same.)")
-    w("4. The page's service worker (sw.js) lists the font files it keeps for")
-    w("   offline use; put the new file names in that list too.")
-    w("")
-    w("No warranty: as Article 3.3 of the licence says, the Licensed Program and")
-    w("any Derived Program are provided \"AS IS\", without warranty of any kind.")
-    w("")
-    w("日本語の要約")
-    w("------------")
-    w("このフォルダーの3つのフォントは、IPAフォント（IPAfont00303、Ver.003.03）の")
-    w("「派生プログラム」です。IPAフォントライセンスv1.0（LICENSE-IPA.txt）の下で")
-    w("使用を許諾します。元のフォントから、上に挙げた文字のグリフだけを残し、")
-    w("ヒンティング命令とOpenTypeのレイアウト表を除き、名前を変え（第3条1項(4)）、")
-    w("WOFF2形式にしました。グリフの輪郭、送り幅、縦方向のメトリクスは元のままです。")
-    w("元のフォントに置き換える方法は上の \"Replacing these fonts with the")
-    w("originals\" にあります（第3条1項(2)）。")
-    return "\n".join(out) + "\n"
+    with open(NOTES_TEMPLATE, encoding="utf-8") as f:
+        template = string.Template(f.read())
+    return template.substitute(
+        faces="\n".join(faces),
+        notices="\n\n".join("  " + n for n in notices),
+        package_copyright="\n".join("  Copyright: " + c for c in package_copyright),
+        count=len(chars),
+        characters="\n".join("  " + c for c in char_lines),
+    )
 
 
 def main():

@@ -16,13 +16,15 @@ import tempfile
 import unittest
 import zlib
 
-from fontTools.ttLib import TTFont
+from fontTools.ttLib import TTFont, newTable
 
 ROOT = os.environ.get("TANRELO_ROOT", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 WEB = os.path.join(ROOT, "web")
 UI = os.path.join(ROOT, "window", "Quorvelsrc.ui")
 sys.path.insert(0, WEB)
 
+import facts  # noqa: E402
+import font_checks  # noqa: E402
 import make_page  # noqa: E402
 
 ORIGINALS = {
@@ -136,46 +138,70 @@ class Fonts(unittest.TestCase):
                 cmap = font.getBestCmap()
                 self.assertEqual([f"U+{ord(c):04X}" for c in sorted(chars) if ord(c) not in cmap], [])
 
-    def test_renamed_as_the_licence_requires(self):
-        for name, font in self.fonts.items():
-            with self.subTest(font=name), TTFont(ORIGINALS[name], lazy=True) as original:
-                self.assertNotIn("ipa", name.lower())
-                names = {n.nameID: n.toUnicode() for n in font["name"].names}
-                for name_id in (1, 3, 4, 6, 16, 17, 18, 21, 22):
-                    self.assertNotIn("ipa", names.get(name_id, "").lower(), name_id)
-                # The original names appear nowhere but in the kept notice
-                # and licence reference.
-                for n in original["name"].names:
-                    if n.nameID in (1, 4, 6):
-                        for name_id, text in names.items():
-                            if name_id not in (0, 13, 14):
-                                self.assertNotIn(n.toUnicode(), text)
-                self.assertEqual(names[0], original["name"].getDebugName(0))
-                self.assertEqual(names[13], original["name"].getDebugName(13))
-                self.assertEqual(names[6], name[:-len(".woff2")])
+    def test_the_built_fonts_pass_the_checks(self):
+        # The checks make_fonts.py runs on what it writes: names as the
+        # licence requires, metrics and outlines as the originals'.
+        chars = sorted({c for t in ui_texts(UI) for c in t})
+        for face in facts.FACES:
+            with self.subTest(font=face.out_file):
+                self.assertEqual(font_checks.check_face(face, chars, self.out), [])
 
-    def test_metrics_and_outlines_as_the_originals(self):
-        for name, font in self.fonts.items():
-            with self.subTest(font=name), TTFont(ORIGINALS[name]) as original:
-                for table, field in (("head", "unitsPerEm"), ("hhea", "ascent"), ("hhea", "descent"),
-                                     ("hhea", "lineGap"), ("OS/2", "sTypoAscender"),
-                                     ("OS/2", "sTypoDescender"), ("OS/2", "sTypoLineGap"),
-                                     ("OS/2", "usWinAscent"), ("OS/2", "usWinDescent"),
-                                     ("OS/2", "fsSelection"), ("OS/2", "xAvgCharWidth")):
-                    self.assertEqual(getattr(font[table], field), getattr(original[table], field),
-                                     f"{table}.{field}")
-                ours, theirs = font.getBestCmap(), original.getBestCmap()
-                for code, glyph in ours.items():
-                    self.assertEqual(font["hmtx"][glyph], original["hmtx"][theirs[code]], f"U+{code:04X}")
-                    a = font["glyf"][glyph].getCoordinates(font["glyf"])
-                    b = original["glyf"][theirs[code]].getCoordinates(original["glyf"])
-                    self.assertEqual((list(a[0]), list(a[1]), [f & 1 for f in a[2]]),
-                                     (list(b[0]), list(b[1]), [f & 1 for f in b[2]]), f"U+{code:04X}")
-                # Not stamped with the time of the build.
-                self.assertEqual((font["head"].created, font["head"].modified),
-                                 (original["head"].created, original["head"].modified))
-                # Nothing left that would make a browser substitute glyphs.
-                self.assertFalse({"GSUB", "GPOS", "morx", "kern"} & set(font.keys()))
+    def test_each_check_catches_its_fault(self):
+        def glyph(font, char):
+            return font.getBestCmap()[ord(char)]
+
+        def advance(font):
+            width, lsb = font["hmtx"][glyph(font, "A")]
+            font["hmtx"][glyph(font, "A")] = (width + 1, lsb)
+
+        def outline(font):
+            g = font["glyf"][glyph(font, "点")]
+            x, y = g.coordinates[0]
+            g.coordinates[0] = (x + 1, y)
+
+        def kern(font):
+            table = newTable("kern")
+            table.version, table.kernTables = 0, []
+            font["kern"] = table
+
+        def lose(font):
+            for table in font["cmap"].tables:
+                table.cmap.pop(ord("点"), None)
+
+        def name(name_id, text):
+            return lambda font: font["name"].setName(text, name_id, 3, 1, 0x409)
+
+        def field(table, attribute):
+            return lambda font: setattr(font[table], attribute, getattr(font[table], attribute) + 1)
+
+        cases = (
+            # what is done to the font, how, what the checks say (None: nothing)
+            ("nothing", lambda font: None, None),
+            ("a wider letter", advance, "U+0041 advance/bearing"),
+            ("a moved point", outline, "U+70B9 outline differs"),
+            ("a kerning table", kern, "table 'kern' is still there"),
+            ("a character lost", lose, "characters missing: U+70B9"),
+            ("the original's family name", name(1, "IPAPGothic"), "name ID 1 contains 'IPAPGothic'"),
+            ("the trademark in the full name", name(4, "IPA Tanrelo"), "name ID 4 contains 'IPA'"),
+            ("another copyright notice", name(0, "Copyright nobody"), "name ID 0 differs"),
+            ("another PostScript name", name(6, "Other"), "name ID 6 is 'Other'"),
+            ("a higher ascent", field("hhea", "ascent"), "hhea.ascent"),
+            ("a new time stamp", field("head", "modified"), "head.modified"),
+            ("another average width", field("OS/2", "xAvgCharWidth"), "OS/2.xAvgCharWidth"),
+        )
+        face = facts.FACES[0]
+        chars = sorted("点A")
+        for what, change, said in cases:
+            with self.subTest(what):
+                out = tempfile.mkdtemp(dir=self.tmp)
+                with TTFont(os.path.join(self.out, face.out_file), recalcTimestamp=False) as font:
+                    change(font)
+                    font.save(os.path.join(out, face.out_file))
+                problems = font_checks.check_face(face, chars, out)
+                if said is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertTrue(any(said in p for p in problems), problems)
 
     def test_the_notes_beside_the_fonts(self):
         with open(os.path.join(self.out, "LICENSE-IPA.txt"), encoding="utf-8") as f:
