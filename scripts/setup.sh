@@ -25,7 +25,7 @@ PACKAGES=(
   libxcb1-dev libxcb-damage0-dev xvfb xauth xdotool x11-utils imagemagick strace time
   openbox wmctrl weston
   lintian desktop-file-utils appstream dpkg-dev file
-  emscripten python3 fonttools python3-brotli librsvg2-bin chromium
+  emscripten python3 fonttools python3-brotli python3-pil librsvg2-bin chromium
   at-spi2-core python3-pyatspi dbus
 )
 

@@ -1,9 +1,10 @@
 """Checks of the web page's assets: the subset fonts, the icons, the manifest
 and how they agree with the service worker's list.
 
-Run with Debian's Python (it has fontTools): /usr/bin/python3 -m unittest
+Run with Debian's Python (it has fontTools and PIL): /usr/bin/python3 -m unittest
 """
 
+import io
 import json
 import os
 import re
@@ -14,9 +15,9 @@ import subprocess
 import sys
 import tempfile
 import unittest
-import zlib
 
 from fontTools.ttLib import TTFont, newTable
+from PIL import Image
 
 ROOT = os.environ.get("TANRELO_ROOT", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 WEB = os.path.join(ROOT, "web")
@@ -75,35 +76,12 @@ def png_chunks(data):
 
 
 def png_pixels(data):
-    """(width, height, rows of RGBA tuples) of an 8-bit RGB or RGBA PNG."""
-    chunks = png_chunks(data)
-    width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", chunks[0][1])
-    assert depth == 8 and colour in (2, 6) and interlace == 0
-    bpp = 3 if colour == 2 else 4
-    raw = zlib.decompress(b"".join(body for kind, body in chunks if kind == "IDAT"))
-    stride = width * bpp
-    rows, prev, pos = [], bytearray(stride), 0
-    for _ in range(height):
-        kind, line = raw[pos], bytearray(raw[pos + 1:pos + 1 + stride])
-        pos += 1 + stride
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * bpp:x * bpp + bpp]) + ((255,) if bpp == 3 else ())
-                     for x in range(width)])
-        prev = line
-    return width, height, rows
+    """(width, height, rows of RGBA tuples) of a PNG."""
+    with Image.open(io.BytesIO(data)) as image:
+        rgba = image.convert("RGBA")
+    w, h = rgba.size
+    flat = list(rgba.getdata())
+    return w, h, [flat[y * w:(y + 1) * w] for y in range(h)]
 
 
 class Fonts(unittest.TestCase):
