@@ -49,6 +49,19 @@ def run(script, *args):
                           capture_output=True, text=True)
 
 
+def two_runs(script, *args):
+    """A temporary folder and the two output folders of script run twice in
+    it with args and --out."""
+    tmp = tempfile.mkdtemp()
+    runs = []
+    for i in range(2):
+        out = os.path.join(tmp, f"run{i}")
+        r = run(script, *args, "--out", out)
+        assert r.returncode == 0, r.stderr
+        runs.append(out)
+    return tmp, runs
+
+
 def files_in(folder):
     out = {}
     for name in sorted(os.listdir(folder)):
@@ -87,13 +100,7 @@ def png_pixels(data):
 class Fonts(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp()
-        cls.runs = []
-        for i in range(2):
-            out = os.path.join(cls.tmp, f"run{i}")
-            r = run("make_fonts.py", "--ui", UI, "--out", out)
-            assert r.returncode == 0, r.stderr
-            cls.runs.append(out)
+        cls.tmp, cls.runs = two_runs("make_fonts.py", "--ui", UI)
         cls.out = cls.runs[0]
         cls.fonts = {name: TTFont(os.path.join(cls.out, name)) for name in ORIGINALS}
 
@@ -228,13 +235,7 @@ class Fonts(unittest.TestCase):
 class Icons(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp()
-        cls.runs = []
-        for i in range(2):
-            out = os.path.join(cls.tmp, f"run{i}")
-            r = run("make_icons.py", "--out", out)
-            assert r.returncode == 0, r.stderr
-            cls.runs.append(out)
+        cls.tmp, cls.runs = two_runs("make_icons.py")
         cls.icons = files_in(cls.runs[0])
 
     @classmethod
