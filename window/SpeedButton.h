@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QColor>
 
+#include "window/Canvas.h"
+
 namespace tanrelo {
 
 class SpeedButton : public QAbstractButton {
@@ -36,7 +38,7 @@ class SpeedButton : public QAbstractButton {
   void nextCheckState() override {}
 
  private:
-  QColor captionColor_ = QColor(128, 0, 0);
+  QColor captionColor_ = ToQColor(clMaroon);
   int groupIndex_ = 0;
   bool allowAllUp_ = false;
 };
