@@ -66,8 +66,11 @@ def _need(found, path, what):
 
 def palette(path=PALETTE_H):
     """{name: (r, g, b)} of every named colour, in the file's order."""
-    found = re.findall(r"inline constexpr TColor (cl\w+)\{(\d+), (\d+), (\d+)\};", _read(path))
+    text = _read(path)
+    found = re.findall(r"inline constexpr TColor (cl\w+)\{(\d+), (\d+), (\d+)\};", text)
     _need(found, path, "the named colours (inline constexpr TColor clName{r, g, b};)")
+    if len(found) != len(re.findall(r"constexpr TColor\b", text)):
+        raise SystemExit(f"facts: {path} spells a colour otherwise than inline constexpr TColor clName{{r, g, b}};")
     colours = {name: tuple(int(v) for v in rgb) for name, *rgb in found}
     for name, rgb in colours.items():
         if any(v > 255 for v in rgb):

@@ -284,6 +284,88 @@ class Icons(unittest.TestCase):
         self.assertLess(worst, 48)
 
 
+class SharedFacts(unittest.TestCase):
+    """The page's control table and templates, made from the design and the
+    program's headers, and how they refuse what does not agree."""
+
+    def test_the_palette_as_the_header_spells_it(self):
+        cases = (
+            # what, the header's lines, the colours read (or a word of the error)
+            ("two colours", ["inline constexpr TColor clA{1, 2, 3};  // a",
+                             "inline constexpr TColor clB{255, 0, 10};"], {"clA": (1, 2, 3), "clB": (255, 0, 10)}),
+            ("a colour spelled otherwise", ["inline constexpr TColor clA{1, 2, 3};",
+                                            "constexpr TColor clB{4,5,6};"], "otherwise"),
+            ("no colour at all", ["struct TColor {};"], "no longer says"),
+            ("a value out of range", ["inline constexpr TColor clA{256, 0, 0};"], "not an RGB colour"),
+        )
+        with tempfile.TemporaryDirectory() as d:
+            for what, lines, expected in cases:
+                with self.subTest(what):
+                    header = os.path.join(d, "Palette.h")
+                    with open(header, "w", encoding="utf-8") as f:
+                        f.write("\n".join(lines) + "\n")
+                    if isinstance(expected, dict):
+                        self.assertEqual(facts.palette(header), expected)
+                    else:
+                        with self.assertRaises(SystemExit) as refused:
+                            facts.palette(header)
+                        self.assertIn(expected, str(refused.exception))
+
+    def test_the_control_table_and_what_the_design_must_agree_with(self):
+        with open(UI, encoding="utf-8") as f:
+            ui = f.read()
+        marker = '<property name="entryLabel" stdset="0"><bool>true</bool></property>'
+        cases = (
+            # what, the design's change, a word of the error (None: it is made)
+            ("the design as it is", ("", ""), None),
+            ("a colour the palette lacks", ("<string>clTeal</string>", "<string>clOrange</string>"), "clOrange"),
+            ("a face no page font stands in for", ("Wendy Medium", "Comic Serif"), "Comic Serif"),
+            ("an entry label left unmarked", (marker, ""), "entry labels"),
+            ("a selector the design lacks", ('name="SbnKyori"', 'name="SbnKyori2"'), "SbnKyori"),
+        )
+        with tempfile.TemporaryDirectory() as d:
+            for what, (old, new), error in cases:
+                with self.subTest(what):
+                    form, table = os.path.join(d, "form.ui"), os.path.join(d, "controls.js")
+                    with open(form, "w", encoding="utf-8") as f:
+                        f.write(ui.replace(old, new, 1) if old else ui)
+                    r = run("make_page.py", form, table)
+                    if error is not None:
+                        self.assertNotEqual(r.returncode, 0)
+                        self.assertIn(error, r.stderr)
+                        continue
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    with open(table, encoding="utf-8") as f:
+                        text = f.read()
+                    design = json.loads(text[text.index("=") + 1:].strip().rstrip(";"))
+                    self.assertEqual(design["colors"]["clMoneyGreen"], "rgb(192, 220, 192)")
+                    self.assertEqual(design["colors"]["clInfoBk"], "rgb(255, 255, 220)")
+                    self.assertEqual(design["faces"]["Wendy Medium"], "TanreloPMincho")
+                    self.assertEqual(design["names"]["SbnX2Zahyo"], "定点Ｆ２のX座標")
+                    self.assertEqual(design["names"]["LblKyori"], "２定点からの距離の和・差の入力欄")
+                    self.assertEqual(design["speedButtons"], ["SbnX1Zahyo", "SbnY1Zahyo", "SbnX2Zahyo",
+                                                              "SbnY2Zahyo", "SbnKyori", "SbnF1Zahyo", "SbnF2Zahyo"])
+                    self.assertEqual(design["entryLabels"], ["LblX1Zahyo", "LblY1Zahyo", "LblX2Zahyo",
+                                                             "LblY2Zahyo", "LblKyori"])
+                    self.assertEqual(design["stripBoxes"], [[10, 5, 210, 25], [345, 5, 700, 25], [10, 5, 700, 25]])
+                    self.assertEqual(design["stripFontPx"], 21)
+
+    def test_placeholders_in_the_html_and_the_manifest(self):
+        design = make_page.read_design(UI)
+        self.assertEqual(make_page.fill('<meta content="@clMoneyGreen@"> @ClientArea.accessibleName@ a@b.c',
+                                        design, "page"),
+                         '<meta content="#C0DCC0"> Tanrelo a@b.c')
+        for unknown in ("@clOrange@", "@PaintBox1.text@", "@Nothing.accessibleName@"):
+            with self.subTest(unknown), self.assertRaises(SystemExit):
+                make_page.fill(unknown, design, "page")
+
+    def test_the_style_sheet_head(self):
+        head = make_page.style_header()
+        self.assertIn("--clMoneyGreen: 192, 220, 192;", head)
+        self.assertIn('@font-face { font-family: "TanreloMincho"; src: url("fonts/TanreloMincho.woff2") '
+                      'format("woff2"); font-display: block; }', head)
+
+
 class ManifestAndWorker(unittest.TestCase):
     def test_manifest(self):
         # As the build fills it in from the program's colours.
