@@ -13,7 +13,6 @@ colours, and the HTML and the manifest have their @placeholders@ filled.
 import argparse
 import hashlib
 import os
-import shutil
 import subprocess
 import sys
 
