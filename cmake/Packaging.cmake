@@ -44,7 +44,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho, qt
 # Qt's Wayland platform is recommended, as Debian's own Qt 6 programs do: apt
 # installs it by default, so that the program starts on a Wayland-only
 # session, while an X-only machine that leaves out recommendations can do
-# without it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-extra, qt6-wayland")
+# without it. Qt's translations are recommended as Debian's Qt 6 core library
+# recommends them: with them Qt's own texts (the zoom bar's menu) are
+# Japanese, without them English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-extra, qt6-wayland, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

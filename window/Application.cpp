@@ -1,7 +1,9 @@
 #include "window/Application.h"
 
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QTranslator>
 #include <QWidget>
 #include <exception>
 #include <utility>
@@ -25,6 +27,13 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // On Wayland the app id is the desktop entry's name.
   setDesktopFileName(QString::fromLatin1(kApplicationId));
   setWindowIcon(ProgramIcon());
+  // Qt's own texts (the scroll bar's menu, a message box's buttons) are
+  // Japanese as every other text of the program, whatever the user's
+  // language. Without Qt's translations installed they stay in English.
+  auto* qtTexts = new QTranslator(this);
+  if (qtTexts->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    installTranslator(qtTexts);
+  }
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -1,5 +1,6 @@
 // The application object: it keeps the message loop going when a handler
-// throws, showing the exception's text in a message box.
+// throws, showing the exception's text in a message box, and has Qt's own
+// texts in Japanese.
 #pragma once
 
 #include <QApplication>

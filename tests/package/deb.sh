@@ -25,7 +25,9 @@ for dep in fonts-ipafont-gothic fonts-ipafont-mincho qt6-qpa-plugins libqt6widge
 done
 [ "$(dpkg-deb -f "$DEB" Section)" = education ] || fail "Section is not education"
 # Qt's Wayland platform, for Wayland-only sessions.
-grep -q qt6-wayland <<<"$(dpkg-deb -f "$DEB" Recommends)" || fail "Recommends lacks qt6-wayland"
+for rec in qt6-wayland qt6-translations-l10n; do
+  grep -q "$rec" <<<"$(dpkg-deb -f "$DEB" Recommends)" || fail "Recommends lacks $rec"
+done
 
 if command -v lintian >/dev/null; then
   lintian --tag-display-limit 0 "$DEB" >"$WORK/lintian" 2>&1 || true
