@@ -25,6 +25,10 @@ void ScrollBar::keyPressEvent(QKeyEvent* event) {
 }
 
 void ScrollBar::OnAction(int action) {
+  // Once a held trough has brought the thumb to the pointer, QAbstractSlider
+  // keeps its repeat timer running and announces "no action" every 50 ms
+  // until the button is released: nothing has moved, and nothing is told.
+  if (action == SliderNoAction) return;
   TScrollCode code = TScrollCode::scPosition;
   switch (action) {
     case SliderSingleStepAdd: code = TScrollCode::scLineDown; break;
