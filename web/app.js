@@ -115,9 +115,17 @@
   // desktop's: arrows and keys step by one, the trough pages by one towards
   // the pointer, the thumb tracks the pointer, and releasing the thumb sends
   // the end of scroll at the same position.
+  //
+  // The bar is laid out, hit-tested and rounded as the desktop's style does
+  // it, in the bar's own whole pixels: an arrow button 14 pixels wide at each
+  // end, the groove between them, and in it a thumb of the style's least
+  // length, 26 pixels (a page of one in a hundred is shorter than that). A
+  // drag, a held trough and the wheel then end on the same positions as on
+  // the desktop.
 
-  const ARROW = 17;
-  const THUMB = 24;
+  const ARROW = 14;
+  const THUMB = 26;
+  const WHEEL_LINES = 3;  // single steps a wheel notch asks for, as the desktop's default
   let position = 51;
 
   function buildScrollBar(c) {
@@ -143,11 +151,33 @@
 
   function scrollDesign() { return byName.ScrollBar1.design; }
 
+  // How far the thumb travels in the groove.
+  function thumbSpan() { return scrollDesign().w - 2 * ARROW - THUMB; }
+
+  // The thumb's left edge in the bar for a position: the nearest pixel,
+  // halves up.
+  function thumbX(p) {
+    const c = scrollDesign();
+    const range = c.maximum - c.minimum;
+    return ARROW + Math.floor((2 * (p - c.minimum) * thumbSpan() + range) / (2 * range));
+  }
+
+  // The position whose thumb starts at pixel x of the bar: the nearest,
+  // halves up, and the ends beyond the groove.
+  function positionAt(x) {
+    const c = scrollDesign();
+    const range = c.maximum - c.minimum;
+    const span = thumbSpan();
+    const offset = x - ARROW;
+    if (offset <= 0) return c.minimum;
+    if (offset >= span) return c.maximum;
+    return c.minimum + Math.floor((2 * offset * range + span) / (2 * span));
+  }
+
   function showScrollBar() {
-    const { design: c, element: bar } = byName.ScrollBar1;
-    const travel = c.w - 2 * ARROW - THUMB;
-    const at = ARROW + Math.round(((position - c.minimum) * travel) / (c.maximum - c.minimum));
-    bar.querySelector('.thumb').style.left = `${at}px`;
+    const { element: bar } = byName.ScrollBar1;
+    // The parts are placed inside the bar's border.
+    bar.querySelector('.thumb').style.left = `${thumbX(position) - bar.clientLeft}px`;
     bar.setAttribute('aria-valuenow', String(position));
   }
 
@@ -164,6 +194,16 @@
     frame(true);
   }
 
+  // A wheel event's turn in the desktop's units: 120 a notch, positive away
+  // from the learner (up) or to the left, for each axis.
+  function wheelAngle(event) {
+    if (typeof event.wheelDeltaY === 'number' && (event.wheelDeltaX || event.wheelDeltaY)) {
+      return [event.wheelDeltaX, event.wheelDeltaY];
+    }
+    const per = event.deltaMode === 1 ? 40 : event.deltaMode === 2 ? 120 : 1.2;  // lines, pages, pixels
+    return [-event.deltaX * per, -event.deltaY * per];
+  }
+
   function wireScrollBar() {
     const { design: c, element: bar } = byName.ScrollBar1;
     let repeat = null;
@@ -171,50 +211,70 @@
       clearTimeout(repeat);
       repeat = null;
     };
-    const autoRepeat = (step) => {
-      step();
+    // The action at once; after half a second again, then every 50 ms, for
+    // as long as step() asks for more.
+    const autoRepeat = (first, step) => {
+      stopRepeat();
+      first();
       const again = () => {
-        step();
-        repeat = setTimeout(again, 50);
+        repeat = step() ? setTimeout(again, 50) : null;
       };
       repeat = setTimeout(again, 500);
     };
-    const designX = (event) => (event.clientX - bar.getBoundingClientRect().left) / scale;
-    const thumbLeft = () => parseFloat(bar.querySelector('.thumb').style.left);
+    // The whole pixel of the bar under the pointer.
+    const barX = (event) => Math.floor((event.clientX - bar.getBoundingClientRect().left) / scale);
+
+    const dragThumb = (event, grab) => {
+      bar.setPointerCapture(event.pointerId);
+      const move = (e) => {
+        const p = positionAt(barX(e) - grab);
+        if (p !== position) scrollTo(p);
+      };
+      const up = () => {
+        bar.removeEventListener('pointermove', move);
+        bar.removeEventListener('pointerup', up);
+        bar.removeEventListener('pointercancel', up);
+        scrollTo(position);  // the end of scroll
+      };
+      bar.addEventListener('pointermove', move);
+      bar.addEventListener('pointerup', up);
+      bar.addEventListener('pointercancel', up);
+    };
 
     bar.addEventListener('pointerdown', (event) => {
-      if (event.button !== 0) return;
-      event.preventDefault();
+      // Any button gives the bar the focus; the left one works it, and the
+      // middle one as well, except that in the trough it puts the thumb's
+      // middle under the pointer and drags it from there.
       bar.focus({ preventScroll: true });
-      const x = designX(event);
+      if (event.button !== 0 && event.button !== 1) return;
+      event.preventDefault();
+      const x = barX(event);
+      const thumb = thumbX(position);
       if (x < ARROW) {
-        autoRepeat(() => scrollTo(position - c.singleStep));
+        autoRepeat(() => scrollTo(position - c.singleStep), () => (scrollTo(position - c.singleStep), true));
       } else if (x >= c.w - ARROW) {
-        autoRepeat(() => scrollTo(position + c.singleStep));
-      } else if (event.target.classList.contains('thumb')) {
-        const grab = x - thumbLeft();
-        const travel = c.w - 2 * ARROW - THUMB;
-        bar.setPointerCapture(event.pointerId);
-        const move = (e) => {
-          const left = designX(e) - grab - ARROW;
-          const p = clampPosition(c.minimum + Math.round((left * (c.maximum - c.minimum)) / travel));
-          if (p !== position) scrollTo(p);
-        };
-        const up = () => {
-          bar.removeEventListener('pointermove', move);
-          bar.removeEventListener('pointerup', up);
-          bar.removeEventListener('pointercancel', up);
-          scrollTo(position);  // the end of scroll
-        };
-        bar.addEventListener('pointermove', move);
-        bar.addEventListener('pointerup', up);
-        bar.addEventListener('pointercancel', up);
+        autoRepeat(() => scrollTo(position + c.singleStep), () => (scrollTo(position + c.singleStep), true));
+      } else if (x >= thumb && x < thumb + THUMB) {
+        dragThumb(event, x - thumb);
+      } else if (event.button === 1) {
+        const half = Math.floor(THUMB / 2);
+        const p = positionAt(x - half);
+        if (p !== position) scrollTo(p);
+        dragThumb(event, half);
       } else {
-        // Pages towards the pointer while the button is held, stopping at it.
-        const towards = x < thumbLeft() ? -1 : 1;
-        autoRepeat(() => {
-          const before = towards < 0 ? x < thumbLeft() : x >= thumbLeft() + THUMB;
-          if (before) scrollTo(position + towards * c.pageStep);
+        // Pages towards the pointer while the button is held, and stops once
+        // the thumb's middle has come within two pages of the pointer, with
+        // the thumb's middle on it.
+        const towards = x < thumb ? -1 : 1;
+        const target = positionAt(x - Math.floor((THUMB - 1) / 2));
+        autoRepeat(() => scrollTo(position + towards * c.pageStep), () => {
+          const next = clampPosition(position + towards * c.pageStep);
+          if (next > target - 2 * c.pageStep && next < target + 2 * c.pageStep) {
+            scrollTo(target);
+            return false;
+          }
+          scrollTo(next);
+          return true;
         });
       }
     });
@@ -235,6 +295,32 @@
       }
       event.preventDefault();
     });
+
+    // The wheel steps the bar without taking the focus: each notch asks for
+    // three single steps, of which one page at most is taken (one step here),
+    // and what a fine wheel or a touchpad turns by less than a step is kept
+    // until it adds up to one, as on the desktop. Control or Shift ask for a
+    // page a notch. Downwards and to the right go towards the maximum.
+    let wheelRest = 0;
+    bar.addEventListener('wheel', (event) => {
+      event.preventDefault();
+      const [ax, ay] = wheelAngle(event);
+      const horizontal = Math.abs(ax) > Math.abs(ay);
+      if (!horizontal && ax !== 0) return;  // a diagonal sweep of a touchpad
+      const offset = (horizontal ? ax : ay) / 120;
+      let steps;
+      if (event.ctrlKey || event.shiftKey) {
+        steps = Math.max(-c.pageStep, Math.min(c.pageStep, Math.trunc(offset * c.pageStep)));
+        wheelRest = 0;
+      } else {
+        if (wheelRest !== 0 && offset / wheelRest < 0) wheelRest = 0;
+        wheelRest += WHEEL_LINES * offset * c.singleStep;
+        steps = Math.max(-c.pageStep, Math.min(c.pageStep, Math.trunc(wheelRest)));
+        wheelRest -= Math.trunc(wheelRest);
+      }
+      if (steps === 0) return;
+      scrollTo(position - steps);
+    }, { passive: false });
   }
 
   // ---- what the exercise shows ----
@@ -346,22 +432,80 @@
     const area = byName.PaintBox1.element;
     area.addEventListener('pointerdown', (event) => {
       // Every button and every tap places P at the design pixel under it.
-      event.preventDefault();
       const r = area.getBoundingClientRect();
       const x = Math.floor((event.clientX - r.left) / scale);
       const y = Math.floor((event.clientY - r.top) / scale);
+      // At most scales the area's edges fall between whole pixels, which is
+      // all the browser hit-tests: a press just outside can still come here,
+      // and maps to -1 or 660. It is no press on the area.
+      if (x < 0 || y < 0 || x >= area.width || y >= area.height) return;
+      event.preventDefault();
       wasm._tw_mouse_down(x, y);
       frame(true);
     });
-    area.addEventListener('contextmenu', (event) => event.preventDefault());
+    // The form shows no menu of the browser's, on a right click or a long
+    // press: it has no text to copy and no link, and the browser's menu
+    // would be the one text in another language.
+    document.getElementById('Form').addEventListener('contextmenu', (event) => event.preventDefault());
+  }
+
+  // ---- the focus and the keys ----
+  // As on the desktop: the zoom bar and the push buttons take the focus, in
+  // the design's tab order, and a press on any of them, with any button,
+  // gives it to it; a press on anything else leaves the focus where it was.
+  // An arrow key on a push button moves the focus on (Right, Down) or back
+  // (Left, Up) in the tab order, round the form. A push button clicks once
+  // however long Enter or Space is held. In an installed app's window, Tab
+  // goes round the form as in the desktop's window; in a browser's tab, Tab
+  // past the last control goes on to the browser's own controls, as it does
+  // on every page, so that the keyboard always reaches the address bar and
+  // the other tabs.
+
+  function installedWindow() {
+    return window.matchMedia('(display-mode: standalone)').matches || window.matchMedia('(display-mode: minimal-ui)').matches;
+  }
+
+  function wireFocus() {
+    const order = Object.values(byName).filter(({ design: c }) => c.focus)
+      .sort((a, b) => a.design.tab - b.design.tab).map(({ element }) => element);
+    const controlOf = (target) => order.find((el) => el.contains(target));
+
+    document.addEventListener('mousedown', (event) => {
+      const control = controlOf(event.target);
+      if (control) {
+        // Not every browser focuses a button that is clicked.
+        control.focus({ preventScroll: true });
+      } else if (!event.target.closest('#Failed, #Ended')) {
+        event.preventDefault();
+      }
+    });
+
+    const ARROWS = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
+    document.addEventListener('keydown', (event) => {
+      const at = order.indexOf(document.activeElement);
+      if (at < 0 || event.altKey || event.ctrlKey || event.metaKey) return;
+      const button = order[at].tagName === 'BUTTON';
+      let to = null;
+      if (button && event.repeat && (event.key === 'Enter' || event.key === ' ')) {
+        event.preventDefault();  // the keyboard's auto-repeat
+        return;
+      }
+      if (button && event.key in ARROWS) {
+        to = (at + ARROWS[event.key] + order.length) % order.length;
+      } else if (event.key === 'Tab' && installedWindow()) {
+        if (!event.shiftKey && at === order.length - 1) to = 0;
+        if (event.shiftKey && at === 0) to = order.length - 1;
+      }
+      if (to === null) return;
+      event.preventDefault();
+      order[to].focus({ preventScroll: true });
+    });
   }
 
   // 終わる: an installed app's window closes; a tab, which a page may not
   // close, shows that the exercise has ended and offers a fresh one.
   function quit() {
-    if (window.matchMedia('(display-mode: standalone)').matches || window.matchMedia('(display-mode: minimal-ui)').matches) {
-      window.close();
-    }
+    if (installedWindow()) window.close();
     const ended = document.getElementById('Ended');
     ended.hidden = false;
     document.getElementById('Form').inert = true;
@@ -408,6 +552,7 @@
     fitWidths();
     wireControls();
     wireScrollBar();
+    wireFocus();
     showScrollBar();
     // The window's first activation, then its first paint.
     wasm._tw_start(position);
