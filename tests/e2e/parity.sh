@@ -29,9 +29,10 @@ e2e_need xvfb-run xauth xdotool xwininfo import dbus-run-session setsid timeout 
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 export XDG_RUNTIME_DIR="$out/runtime"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-# Every row starts the program afresh: a few seconds each on a loaded machine.
+# Every row starts the program afresh: about 3 s a row here, more on a loaded
+# machine or with the sanitizers.
 rm -f "$out/mark"
-e2e_on_private_display 1280x1024x24 400 "$out/mark" \
+e2e_on_private_display 1280x1024x24 660 "$out/mark" \
   dbus-run-session -- bash -c 'xwininfo -root > /dev/null 2>&1 || exit 1; : > "$1"; shift; exec "$@"' _ "$out/mark" \
   "$python" "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/parity.py" "$exe" "$out" "$@" \
   2> >(grep -v -e 'Failed to set fd limit' -e 'Activating service' -e 'Successfully activated' -e 'SpiRegistry daemon is running' >&2)
