@@ -250,10 +250,14 @@
       event.preventDefault();
       const x = barX(event);
       const thumb = thumbX(position);
+      const line = (d) => () => {
+        scrollTo(position + d);
+        return true;
+      };
       if (x < ARROW) {
-        autoRepeat(() => scrollTo(position - c.singleStep), () => (scrollTo(position - c.singleStep), true));
+        autoRepeat(line(-c.singleStep), line(-c.singleStep));
       } else if (x >= c.w - ARROW) {
-        autoRepeat(() => scrollTo(position + c.singleStep), () => (scrollTo(position + c.singleStep), true));
+        autoRepeat(line(c.singleStep), line(c.singleStep));
       } else if (x >= thumb && x < thumb + THUMB) {
         dragThumb(event, x - thumb);
       } else if (event.button === 1) {
