@@ -29,22 +29,11 @@ E2E_NAME=bad_env
 . "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/private_display.sh"
 die() { e2e_die "$@"; }
 
-# ---------------------------------------------------------------------------
-# Outer part: start a private X server and run the inner part on it.
-# ---------------------------------------------------------------------------
-if [ "${1:-}" != "--inner" ]; then
-  e2e_arguments "$@"
-  e2e_need xvfb-run Xvfb xauth xdotool xwininfo dbus-daemon setpriv import setsid timeout
-  e2e_on_private_display 1280x1024x24 170 "$out/inner-started" \
-    bash "$(realpath "${BASH_SOURCE[0]}")" --inner "$exe" "$out"
-fi
+# The outer part starts a private X server and runs the inner part on it.
+e2e_outer_part 1280x1024x24 170 "xvfb-run Xvfb xauth xdotool xwininfo dbus-daemon setpriv import setsid timeout" "$@"
 
-# ---------------------------------------------------------------------------
-# Inner part: runs with DISPLAY set to the private server.
-# ---------------------------------------------------------------------------
-exe="$2"
-out="$3"
-e2e_reached_display
+# The inner part runs with DISPLAY set to the private server.
+e2e_inner_part "$@"
 
 pids=()        # helpers to end at the end: other servers, the session bus
 stopped=()     # of those, the ones stopped with SIGSTOP

@@ -33,23 +33,12 @@ set -euo pipefail
 E2E_NAME=no_writes
 . "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/helpers.sh"
 
-# ---------------------------------------------------------------------------
-# Outer part: start a private X server and run the inner part on it.
-# ---------------------------------------------------------------------------
-if [ "${1:-}" != "--inner" ]; then
-  e2e_arguments "$@"
-  e2e_need xvfb-run xauth xdotool xwininfo strace setsid timeout awk python3
-  e2e_on_private_display 1280x1024x24 110 "$out/inner-started" \
-    bash "$(realpath "${BASH_SOURCE[0]}")" --inner "$exe" "$out"
-fi
+# The outer part starts a private X server and runs the inner part on it.
+e2e_outer_part 1280x1024x24 110 "xvfb-run xauth xdotool xwininfo strace setsid timeout awk python3" "$@"
 
-# ---------------------------------------------------------------------------
-# Inner part: runs with DISPLAY set to the private server.
-# ---------------------------------------------------------------------------
-exe="$2"
-out="$3"
+# The inner part runs with DISPLAY set to the private server.
+e2e_inner_part "$@"
 app_log="$out/tanrelo.log"
-e2e_reached_display
 trap stop_app EXIT
 rm -f "$out"/trace.*
 

@@ -81,6 +81,32 @@ e2e_on_private_display() {
   exit "$status"
 }
 
+# e2e_outer_part SCREEN SECONDS "TOOL..." ARGUMENT...
+#   A test's outer part, called with the test's own arguments: unless they
+#   start with --inner, takes them (e2e_arguments), stops unless every TOOL
+#   is there, and runs the test again as its inner part (--inner EXE OUT) on
+#   a private X server with the screen SCREEN for at most SECONDS; it then
+#   exits with the inner part's status.
+e2e_outer_part() {
+  local screen="$1" seconds="$2" tools="$3"
+  shift 3
+  [ "${1:-}" != "--inner" ] || return 0
+  e2e_arguments "$@"
+  # shellcheck disable=SC2086  # a list of names
+  e2e_need $tools
+  e2e_on_private_display "$screen" "$seconds" "$out/inner-started" \
+    bash "$(realpath "${BASH_SOURCE[-1]}")" --inner "$exe" "$out"
+}
+
+# e2e_inner_part --inner EXE OUT: the start of a test's inner part, which
+# runs with DISPLAY set to the private server: sets exe and out, stops
+# unless the server answers, then leaves the mark $out/inner-started.
+e2e_inner_part() {
+  exe="$2"
+  out="$3"
+  e2e_reached_display
+}
+
 # For a test's own part, run by e2e_on_private_display: stops unless the
 # server answers, then leaves the mark $out/inner-started.
 e2e_reached_display() {

@@ -35,22 +35,11 @@ set -euo pipefail
 E2E_NAME=scaled
 . "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/helpers.sh"
 
-# ---------------------------------------------------------------------------
-# Outer part: start a private X server and run the inner part on it.
-# ---------------------------------------------------------------------------
-if [ "${1:-}" != "--inner" ]; then
-  e2e_arguments "$@"
-  e2e_need xvfb-run xauth xdotool xwininfo import convert setsid timeout awk
-  e2e_on_private_display 2200x1600x24 110 "$out/inner-started" \
-    bash "$(realpath "${BASH_SOURCE[0]}")" --inner "$exe" "$out"  # the 2x layout (2034 x 1426) fits
-fi
+# The outer part starts a private X server and runs the inner part on it.
+e2e_outer_part 2200x1600x24 110 "xvfb-run xauth xdotool xwininfo import convert setsid timeout awk python3" "$@"  # the 2x layout (2034 x 1426) fits
 
-# ---------------------------------------------------------------------------
-# Inner part: runs with DISPLAY set to the private server.
-# ---------------------------------------------------------------------------
-exe="$2"
-out="$3"
-e2e_reached_display
+# The inner part runs with DISPLAY set to the private server.
+e2e_inner_part "$@"
 trap stop_app EXIT
 
 # The grid's lines across one device row (AXIS=x) or down one device column
