@@ -2,8 +2,10 @@
 # Installs, through apt-get, the Debian 12 packages that Tanrelo needs.
 #
 #   setup.sh run    what building and running the program needs
-#   setup.sh        all of that, and what the tests, the benchmarks, the web
-#                   edition and the Debian package need as well
+#   setup.sh web    what building and serving the web page needs (no Qt, no
+#                   test tools)
+#   setup.sh        all of that, and what the tests, the benchmarks and the
+#                   Debian package need as well
 #
 # Safe to run again: it installs only what is missing.
 set -euo pipefail
@@ -16,27 +18,42 @@ RUN_PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fonts-dejavu-extra
 )
 
+# Building and serving the web page: the compiler and CMake build the page's
+# module with Emscripten; Python, fontTools and brotli cut the font subsets
+# from the IPA fonts; rsvg draws the icons; qrencode shows the address of a
+# class's server as a QR code in the terminal.
+WEB_PACKAGES=(
+  build-essential cmake ninja-build
+  emscripten python3 fonttools python3-brotli librsvg2-bin
+  fonts-ipafont-gothic fonts-ipafont-mincho
+  qrencode
+)
+
 # Everything else: the tests (GoogleTest, a virtual X display and the tools
 # that drive and photograph it, window managers, an assistive-technology
-# bus), the benchmarks, the Debian package's checks, and the web edition with
-# its browser tests.
+# bus, the browser and a web server for the page), the benchmarks and the
+# Debian package's checks.
 PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxcb1-dev libxcb-damage0-dev xvfb xauth xdotool x11-utils imagemagick strace time
   openbox wmctrl weston
   lintian desktop-file-utils appstream dpkg-dev file
-  emscripten python3 fonttools python3-brotli python3-pil librsvg2-bin chromium
+  python3-pil chromium nginx-light
   at-spi2-core python3-pyatspi dbus
 )
 
 case "${1:-all}" in
   run) wanted=("${RUN_PACKAGES[@]}") ;;
-  all) wanted=("${RUN_PACKAGES[@]}" "${PACKAGES[@]}") ;;
-  *) echo "usage: setup.sh [run]" >&2; exit 2 ;;
+  web) wanted=("${WEB_PACKAGES[@]}") ;;
+  all) wanted=("${RUN_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${PACKAGES[@]}") ;;
+  *) echo "usage: setup.sh [run|web]" >&2; exit 2 ;;
 esac
 
 missing=()
+declare -A seen=()
 for p in "${wanted[@]}"; do
+  [ -n "${seen[$p]:-}" ] && continue
+  seen[$p]=1
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi

@@ -1,14 +1,37 @@
 #!/usr/bin/env bash
-# Sets up everything on a Debian 12 machine, builds Tanrelo's web edition and
-# serves it at http://localhost:8080 (PORT overrides the port). The served
-# folder, build/www, is all a school needs: copy it to any static web server.
+# Builds Tanrelo's web edition on a Debian 12 machine and serves it.
+#
+#   web.sh               installs what the page needs, builds it and serves it
+#                        on this computer, at http://127.0.0.1:8080/
+#   web.sh --public      the same, served to the local network: prints the
+#                        address learners type, and its QR code
+#   web.sh --build-only  installs and builds, and serves nothing
+#
+# PORT overrides the port. Only what the page needs is installed (no Qt, no
+# test tools), and the page is built in build-web, apart from the test
+# build's build folder. What the build leaves there:
+#   build-web/www                  the folder to put on a web server as it is
+#   build-web/www/tanrelo.html     the whole page in one file, to open from disk
+#   build-web/tanrelo-web-*.tar.gz that folder packed, with its SHA256SUMS
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+serve=(python3 web/serve.py build-web/www "${PORT:-8080}")
+case "${1:-}" in
+  "") ;;
+  --public) serve+=(--public) ;;
+  --build-only) serve=() ;;
+  *) echo "usage: web.sh [--public | --build-only]" >&2; exit 2 ;;
+esac
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANRELO_TESTS=ON -DTANRELO_WASM=ON
-cmake --build build -j "$(nproc)" --target web
+bash scripts/setup.sh web
 
-echo "Tanrelo: http://localhost:${PORT:-8080}/ (Ctrl+C stops the server)"
-exec python3 web/serve.py build/www "${PORT:-8080}"
+cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTANRELO_WINDOW=OFF -DTANRELO_TESTS=OFF -DTANRELO_WASM=ON
+cmake --build build-web -j "$(nproc)"
+
+if [ "${#serve[@]}" -eq 0 ]; then
+  echo "web: built build-web/www, build-web/www/tanrelo.html and $(ls build-web/tanrelo-web-*.tar.gz)"
+  exit 0
+fi
+exec "${serve[@]}"
