@@ -23,6 +23,7 @@ others. Quiet unless --verbose.
 
 import argparse
 import fcntl
+import hashlib
 import http.server
 import os
 import shutil
@@ -150,13 +151,41 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if "\0" in path:
             self.send_error(400, "Bad path")
             return None
+        # Revalidation by the file's content, not its time: a folder
+        # replaced by a newer build may well carry older or equal times (a
+        # copy, an unpacked archive), and a browser told "not modified"
+        # about a changed service worker would never update.
+        del self.headers["If-Modified-Since"]
+        self.etag = self.content_tag()
+        if self.etag and self.etag in [t.strip() for t in self.headers.get("If-None-Match", "").split(",")]:
+            self.send_response(304)
+            self.end_headers()
+            return None
         try:
             return super().send_head()
         except ValueError:  # a path no file name can hold (an unpaired surrogate, say)
             self.send_error(400, "Bad path")
             return None
 
+    def content_tag(self):
+        """The ETag of the file the request names (a hash of its bytes), or
+        None when it names none: a folder's URL without its closing slash is
+        redirected, and nothing else has a tag."""
+        try:
+            full = self.translate_path(self.path)
+            if os.path.isdir(full):
+                if not self.path.split("?", 1)[0].endswith("/"):
+                    return None
+                full = os.path.join(full, "index.html")
+            with open(full, "rb") as f:
+                return '"' + hashlib.sha256(f.read()).hexdigest()[:32] + '"'
+        except (OSError, ValueError):
+            return None
+
     def end_headers(self):
+        if getattr(self, "etag", None):
+            self.send_header("ETag", self.etag)
+            self.etag = None
         if getattr(self, "allow", False):
             self.send_header("Allow", "GET, HEAD")
             self.allow = False

@@ -152,3 +152,25 @@ test('--public prints one line with the address learners type, then its QR code'
     await new Promise((r) => child.once('exit', r));
   }
 });
+
+test('revalidation goes by content: a changed file with the same time is served anew', async () => {
+  const file = path.join(root, 'sw.js');
+  const get = async (headers = '') => {
+    const answer = await exchange([`GET /sw.js HTTP/1.1\r\nHost: x\r\n${headers}Connection: close\r\n\r\n`]);
+    return { status: status(answer.head), etag: header(answer.head, 'ETag') };
+  };
+  fs.writeFileSync(file, "const CACHE_VERSION = 'aaaa';\n");
+  const time = new Date('2024-01-01T00:00:00Z');
+  fs.utimesSync(file, time, time);
+  const first = await get();
+  assert.equal(first.status, 200);
+  assert.match(first.etag, /^"[0-9a-f]{32}"$/);
+  const since = `If-Modified-Since: ${new Date('2025-01-01T00:00:00Z').toUTCString()}\r\n`;
+  assert.equal((await get(`If-None-Match: ${first.etag}\r\n${since}`)).status, 304, 'unchanged');
+  // A new build's file, of the same size and with the same time.
+  fs.writeFileSync(file, "const CACHE_VERSION = 'bbbb';\n");
+  fs.utimesSync(file, time, time);
+  const second = await get(`If-None-Match: ${first.etag}\r\n${since}`);
+  assert.equal(second.status, 200, 'changed');
+  assert.notEqual(second.etag, first.etag);
+});
