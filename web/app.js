@@ -5,6 +5,14 @@
 'use strict';
 
 (() => {
+  // The folder opened from disk: the browser refuses it the module and the
+  // fonts, so the page says where to go instead (tanrelo.html, the page in
+  // one file, opens from disk).
+  const oneFile = 'oneFile' in document.documentElement.dataset;
+  if (window.location.protocol === 'file:' && !oneFile) {
+    document.getElementById('FromDisk').hidden = false;
+    return;
+  }
   const design = window.TanreloDesign;
 
   // The program's named colours, the faces that stand in for the design's,
@@ -574,7 +582,43 @@
     failed.querySelector('code').textContent = String(error);
   });
 
-  if ('serviceWorker' in navigator) {
-    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+  // The service worker keeps this build's files for offline use. A new build
+  // on the server installs its own worker beside it while this page runs;
+  // once this page has started (it has every file it needs), the new worker
+  // is let take over, and the page says that the next load runs the new
+  // version. A page that was still starting when the worker changed loads
+  // again at once, so that no page ever runs files of two builds.
+  if ('serviceWorker' in navigator && !oneFile) {
+    const container = navigator.serviceWorker;
+    const updating = container.controller !== null;  // an older worker served this page
+    let started = false;
+    container.addEventListener('controllerchange', () => {
+      if (!updating) return;  // the first install, claiming this page: nothing changed
+      if (!started) {
+        window.location.reload();
+        return;
+      }
+      document.getElementById('Update').hidden = false;
+    });
+    document.getElementById('UpdateReload').addEventListener('click', () => window.location.reload());
+    window.addEventListener('load', async () => {
+      try {
+        const registration = await container.register('sw.js');
+        const takeOver = () => {
+          if (started && updating && registration.waiting) registration.waiting.postMessage('take-over');
+        };
+        const watch = (worker) => worker?.addEventListener('statechange', takeOver);
+        registration.addEventListener('updatefound', () => watch(registration.installing));
+        watch(registration.installing);
+        // Asks the server for the worker at every load, not only when the
+        // browser gets round to it.
+        registration.update().catch(() => {});
+        await window.tanreloReady.catch(() => {});
+        started = true;
+        takeOver();
+      } catch {
+        // No worker (a private window, say): the page runs online only.
+      }
+    });
   }
 })();

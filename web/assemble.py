@@ -87,7 +87,9 @@ def main():
     for root, _, files in sorted(os.walk(out)):
         for name in sorted(files):
             path = os.path.join(root, name)
-            if os.path.relpath(path, out) == "sw.js":
+            # Not the worker itself, nor what is made from the folder after
+            # it (the one-file page and the checksums).
+            if os.path.relpath(path, out) in ("sw.js", "tanrelo.html", "SHA256SUMS"):
                 continue
             digest.update(os.path.relpath(path, out).encode())
             with open(path, "rb") as f:

@@ -1,0 +1,117 @@
+// tanrelo.html, the page in one file, opened from disk: it does the whole
+// exercise with the reference pixels, asks for nothing but itself, and
+// keeps a strict policy. The folder's index.html opened from disk says that
+// the folder must be served and points to it.
+import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import {
+  WAIT_MS, WORKED_EXAMPLE, WORKED_LABELS, clickArea, expectEntry, expectNoProblems, expectPicture, launchBrowser,
+  newPage, openTanrelo, press, pressAll, ready, view, withFrame,
+} from './harness.mjs';
+
+const WWW = process.env.TANRELO_WEB_DIR;
+const SINGLE = WWW && path.join(WWW, 'tanrelo.html');
+
+let browser;
+
+before(async () => {
+  assert.ok(WWW, 'TANRELO_WEB_DIR (the built page) is not set');
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+test('tanrelo.html holds everything, under a policy of hashes, with the font licence inside', () => {
+  const html = fs.readFileSync(SINGLE, 'utf8');
+  // No reference to another file: every src and href is a data URL.
+  const refs = [...html.matchAll(/\b(?:src|href)\s*=\s*"([^"]*)"/g)].map((m) => m[1]);
+  assert.deepEqual(refs.filter((r) => !r.startsWith('data:')), [], 'references to other files');
+  assert.ok(!html.includes('rel="manifest"'), 'a manifest link');
+
+  const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html)?.[1];
+  assert.ok(policy, 'the policy');
+  const directives = Object.fromEntries(policy.split(';').map((d) => d.trim().split(/\s+/)).map(([k, ...v]) => [k, v]));
+  assert.deepEqual(directives['default-src'], ["'none'"]);
+  assert.deepEqual(directives['font-src'], ['data:']);
+  assert.deepEqual(directives['object-src'], ["'none'"]);
+  assert.ok(!policy.includes('unsafe-inline') && !policy.includes("'self'") && !/\*|https?:/.test(policy), policy);
+  // Every inline script and style is allowed by its own hash, and nothing else is.
+  const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+  const scripts = [...html.matchAll(/<script>([^]*?)<\/script>/g)].map((m) => hash(m[1]));
+  const styles = [...html.matchAll(/<style>([^]*?)<\/style>/g)].map((m) => hash(m[1]));
+  assert.equal(scripts.length, 4, 'the control table, the loader, the module\'s bytes and the page\'s script');
+  assert.deepEqual(directives['script-src'], [...scripts, "'wasm-unsafe-eval'"]);
+  assert.deepEqual(directives['style-src'], styles);
+
+  // The fonts' licence terms, as the folder carries them.
+  for (const name of ['FONTS.txt', 'LICENSE-IPA.txt']) {
+    const text = fs.readFileSync(path.join(WWW, 'fonts', name), 'utf8').trim();
+    assert.ok(html.includes(text), `fonts/${name} is inside tanrelo.html`);
+  }
+});
+
+test('opened from disk it does the whole exercise with the reference pixels and asks for nothing', async () => {
+  const page = await newPage(browser);
+  const requests = [];
+  page.on('request', (r) => requests.push(r.url()));
+  const url = pathToFileURL(SINGLE).href;
+  await openTanrelo(page, url);
+  await expectPicture(page, [], 'at the start');
+
+  await pressAll(page, WORKED_EXAMPLE.slice(0, -1));
+  await withFrame(page, () => press(page, 'BtnKettei'));
+  expectEntry(await view(page), { selected: null, labels: WORKED_LABELS, strip: ['', ''] }, 'after confirming');
+  const actions = [...WORKED_EXAMPLE];
+  for (const [x, y] of [[100, 600], [330, 210], [330, 198]]) {
+    await clickArea(page, x, y);
+    actions.push(`click:${x},${y}`);
+  }
+  expectEntry(await view(page), { selected: null, strip: ['点Ｐ (0.00 , 4.00)', '距離の和＝10.00 誤差＝0.00'] },
+    'after the clicks');
+  await expectPicture(page, actions, 'after the clicks');
+  await page.focus('#ScrollBar1');
+  for (const key of ['End', 'PageUp']) await withFrame(page, () => page.keyboard.press(key));
+  await expectPicture(page, [...actions, 'scroll:99'], 'zoomed');
+  await press(page, 'BtnSai');
+  await clickArea(page, 400, 400);
+  await expectPicture(page, [...actions, 'scroll:99', 'BtnSai', 'click:400,400'], 'after retry');
+
+  // 終わる, then a fresh start: the file loads again.
+  await press(page, 'BtnSyuryo');
+  await page.waitForFunction(() => !document.getElementById('Ended').hidden, { timeout: WAIT_MS });
+  await Promise.all([page.waitForNavigation({ waitUntil: 'load', timeout: WAIT_MS }), page.click('#Restart')]);
+  await ready(page);
+  await expectPicture(page, [], 'after a fresh start');
+
+  const faces = await page.evaluate(async () => {
+    await document.fonts.ready;
+    return [...document.fonts].map((f) => `${f.family} ${f.status}`).sort();
+  });
+  assert.ok(faces.length >= 1 && faces.every((f) => !f.endsWith(' error')), `the fonts: ${faces.join(', ')}`);
+  assert.deepEqual(requests.filter((u) => u !== url && !u.startsWith('data:')), [], 'requests for anything but the file');
+  assert.equal(await page.evaluate(() => navigator.serviceWorker?.controller ?? null), null, 'no service worker');
+  expectNoProblems(page);
+  await page.close();
+});
+
+test('the folder\'s index.html opened from disk says it must be served and points to tanrelo.html', async () => {
+  const page = await newPage(browser);
+  await page.goto(pathToFileURL(path.join(WWW, 'index.html')).href, { waitUntil: 'load', timeout: WAIT_MS });
+  const shown = await page.waitForFunction(() => {
+    const el = document.getElementById('FromDisk');
+    return el && !el.hidden && el.getBoundingClientRect().height > 0 && el.innerText;
+  }, { timeout: WAIT_MS }).then((h) => h.jsonValue());
+  assert.match(shown, /ウェブサーバー/);
+  assert.equal(await page.$eval('#Failed', (el) => el.hidden), true, 'the failure message stays hidden');
+  await Promise.all([page.waitForNavigation({ waitUntil: 'load', timeout: WAIT_MS }), page.click('#FromDisk a')]);
+  assert.equal(page.url(), pathToFileURL(SINGLE).href);
+  await ready(page);
+  await page.close();
+});
