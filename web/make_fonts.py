@@ -92,6 +92,8 @@ PAGE_TEXTS = (
     "終了しました",
     "もう一度始める",
     "このページを開けませんでした。ページを読み込み直してください。",
+    "新しい版があります。読み込み直すと切り替わります。",
+    "読み込み直す",
 )
 
 # Printable ASCII, so that no Latin letter, digit or sign ever shows a box.

@@ -7,9 +7,11 @@
 // anything but GET, pass by untouched.
 //
 // The build writes a hash of the shell's files over the version token below,
-// so every change to any of them gives a new worker with a new cache. The new
-// worker waits until no page runs the old one (a page never mixes the files
-// of two builds); when it takes over, it deletes the old caches.
+// so every change to any of them gives a new worker with a new cache, filled
+// whole when it installs. The new worker waits until no page runs the old
+// one, or until a page that has started (and so holds every file it needs)
+// lets it take over; the page's next load then runs the new build entirely,
+// from the new cache. When it takes over, it deletes the old caches.
 
 'use strict';
 
@@ -94,6 +96,11 @@ self.addEventListener('install', (event) => {
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(dropOldCaches());
+});
+
+// A started page lets a waiting worker take over (see app.js).
+self.addEventListener('message', (event) => {
+  if (event.data === 'take-over') self.skipWaiting();
 });
 
 self.addEventListener('fetch', (event) => {
