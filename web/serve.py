@@ -52,6 +52,12 @@ CONTENT_SECURITY_POLICY = "; ".join([
     "frame-ancestors 'none'",
 ])
 
+# The page in one file carries its own policy, which allows its inline
+# script and style by their hashes; the header only adds what a page's own
+# policy cannot say.
+ONE_FILE = "tanrelo.html"
+ONE_FILE_POLICY = "frame-ancestors 'none'"
+
 HEADERS = {
     "Cache-Control": "no-cache",
     "Content-Security-Policy": CONTENT_SECURITY_POLICY,
@@ -189,7 +195,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if getattr(self, "allow", False):
             self.send_header("Allow", "GET, HEAD")
             self.allow = False
+        one_file = urllib.parse.urlsplit(getattr(self, "path", "") or "").path.endswith("/" + ONE_FILE)
         for name, value in HEADERS.items():
+            if name == "Content-Security-Policy" and one_file:
+                value = ONE_FILE_POLICY
             self.send_header(name, value)
         super().end_headers()
 
