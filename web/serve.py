@@ -255,6 +255,10 @@ def qr_code(text):
 
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
+    # A class loading the page at once opens a few hundred connections
+    # together (each browser several); the default queue of 5 would refuse
+    # most of them.
+    request_queue_size = socket.SOMAXCONN
 
     def handle_error(self, request, client_address):
         # A browser that drops a connection mid-response is no fault of ours.

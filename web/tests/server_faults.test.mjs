@@ -174,3 +174,12 @@ test('revalidation goes by content: a changed file with the same time is served 
   assert.equal(second.status, 200, 'changed');
   assert.notEqual(second.etag, first.etag);
 });
+
+test('a class at once: 300 connections opened together are all answered', async () => {
+  // Forty browsers open several connections each; a short listen queue
+  // resets most of them.
+  const answers = await Promise.all(Array.from({ length: 300 },
+    () => exchange(['GET /index.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n'], { waitMs: 60000 })));
+  const statuses = answers.map((a) => status(a.head));
+  assert.deepEqual(statuses.filter((s) => s !== 200), [], 'connections not answered 200');
+});
