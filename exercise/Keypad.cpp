@@ -7,12 +7,27 @@
 namespace tanrelo {
 namespace {
 
-constexpr std::array<Sbn, 5> kSelectors{Sbn::X1Zahyo, Sbn::Y1Zahyo, Sbn::X2Zahyo, Sbn::Y2Zahyo, Sbn::Kyori};
+// The entry's fields, in field order (kFieldX1Zahyo..kFieldKyori): where
+// each keeps its entry state and typed value, its selector, and the state
+// from which confirmation counts it as typed (the target from its first digit).
+struct Field {
+  std::int32_t ExerciseState::*state;
+  std::int32_t ExerciseState::*value;
+  Sbn selector;
+  std::int32_t complete;
+};
+constexpr std::array<Field, 5> kFields{{
+    {&ExerciseState::F1XState, &ExerciseState::F1XValue, Sbn::X1Zahyo, kEntered},
+    {&ExerciseState::F1YState, &ExerciseState::F1YValue, Sbn::Y1Zahyo, kEntered},
+    {&ExerciseState::F2XState, &ExerciseState::F2XValue, Sbn::X2Zahyo, kEntered},
+    {&ExerciseState::F2YState, &ExerciseState::F2YValue, Sbn::Y2Zahyo, kEntered},
+    {&ExerciseState::KyoriState, &ExerciseState::KyoriValue, Sbn::Kyori, kKyoriOneDigit},
+}};
 
 bool IsCoordinateField(std::int32_t field) { return field >= kFieldX1Zahyo && field <= kFieldY2Zahyo; }
 
-// The slot of a field's label in labels_.
-std::size_t LabelSlot(std::int32_t field) {
+// The slot of a field in kFields and in labels_.
+std::size_t Slot(std::int32_t field) {
   assert(IsField(field));
   return static_cast<std::size_t>(field - kFieldX1Zahyo);
 }
@@ -27,6 +42,11 @@ std::string FullWidthDigit(int d) {
   return s;
 }
 
+int DigitKeyOf(std::string_view name) {
+  if (name.size() != 5 || !name.starts_with("Btn0") || name[4] < '0' || name[4] > '9') return -1;
+  return name[4] - '0';
+}
+
 Exercise::Exercise() {
   Btn(Sbn::F1Zahyo).GroupIndex = 0;  // in no group: never stays down
 }
@@ -34,13 +54,13 @@ Exercise::Exercise() {
 const std::string& Exercise::Label(std::int32_t field) const {
   static const std::string empty;
   if (!IsField(field)) return empty;
-  return labels_[LabelSlot(field)];
+  return labels_[Slot(field)];
 }
 
 void Exercise::Syokika(std::int32_t scrollPosition) {
   tanrelo::Syokika(State, scrollPosition);
-  for (Sbn s : kSelectors) SetDown(s, false);
-  for (Sbn s : kSelectors) Btn(s).FontColor = clMaroon;
+  for (const Field& f : kFields) SetDown(f.selector, false);
+  for (const Field& f : kFields) Btn(f.selector).FontColor = clMaroon;
   for (auto& label : labels_) label.clear();
   SetDown(Sbn::X1Zahyo, true);
   Btn(Sbn::X1Zahyo).FontColor = clRed;
@@ -83,10 +103,10 @@ void Exercise::RunHandler(Sbn b) {
 }
 
 void Exercise::SelectorClick(Sbn b, std::int32_t field) {
-  assert(kSelectors[LabelSlot(field)] == b);
+  assert(kFields[Slot(field)].selector == b);
   if (Btn(b).Down) {
     State.ActiveField = field;
-    for (Sbn s : kSelectors) Btn(s).FontColor = (s == b) ? clRed : clMaroon;
+    for (const Field& f : kFields) Btn(f.selector).FontColor = (f.selector == b) ? clRed : clMaroon;
   } else {
     Btn(b).FontColor = clMaroon;
   }
@@ -99,10 +119,10 @@ void Exercise::SbnY2ZahyoClick() { SelectorClick(Sbn::Y2Zahyo, kFieldY2Zahyo); }
 void Exercise::SbnKyoriClick() { SelectorClick(Sbn::Kyori, kFieldKyori); }
 
 void Exercise::PointClick(std::int32_t field, Sbn selector) {
-  assert(kSelectors[LabelSlot(field)] == selector);
+  assert(kFields[Slot(field)].selector == selector);
   State.ActiveField = field;
-  for (Sbn s : kSelectors) SetDown(s, s == selector);
-  for (Sbn s : kSelectors) Btn(s).FontColor = (s == selector) ? clRed : clMaroon;
+  for (const Field& f : kFields) SetDown(f.selector, f.selector == selector);
+  for (const Field& f : kFields) Btn(f.selector).FontColor = (f.selector == selector) ? clRed : clMaroon;
 }
 
 void Exercise::SbnF1ZahyoClick() { PointClick(kFieldX1Zahyo, Sbn::X1Zahyo); }
@@ -114,126 +134,79 @@ void Exercise::KyoriKey(std::int32_t mode, std::string_view caption) {
   State.KyoriState = kKyoriKindChosen;
   State.KyoriMode = mode;
   State.KyoriCaption = std::string(caption);
-  labels_[LabelSlot(kFieldKyori)] = " " + State.KyoriCaption;
+  labels_[Slot(kFieldKyori)] = " " + State.KyoriCaption;
 }
 
 void Exercise::BtnKyoriWaClick(std::string_view caption) { KyoriKey(kKyoriModeWa, caption); }
 void Exercise::BtnKyoriSaClick(std::string_view caption) { KyoriKey(kKyoriModeSa, caption); }
 
-std::int32_t* Exercise::FieldState() {
-  switch (State.ActiveField) {
-    case kFieldX1Zahyo: return &State.F1XState;
-    case kFieldY1Zahyo: return &State.F1YState;
-    case kFieldX2Zahyo: return &State.F2XState;
-    case kFieldY2Zahyo: return &State.F2YState;
-    case kFieldKyori: return &State.KyoriState;
-    default: return nullptr;
-  }
-}
-
-std::int32_t* Exercise::FieldValue() {
-  switch (State.ActiveField) {
-    case kFieldX1Zahyo: return &State.F1XValue;
-    case kFieldY1Zahyo: return &State.F1YValue;
-    case kFieldX2Zahyo: return &State.F2XValue;
-    case kFieldY2Zahyo: return &State.F2YValue;
-    case kFieldKyori: return &State.KyoriValue;
-    default: return nullptr;
-  }
-}
-
-std::string* Exercise::FieldLabel() {
-  if (!IsField(State.ActiveField)) return nullptr;
-  return &labels_[LabelSlot(State.ActiveField)];
-}
-
-void Exercise::DigitKey(int d) {
-  assert(d >= 0 && d <= 9);
-  std::int32_t* state = FieldState();
-  if (state == nullptr) return;  // no field before the first initialisation
-  std::int32_t* value = FieldValue();
-  std::string* label = FieldLabel();
+void Exercise::Digit(int d) {
+  if (d < 0 || d > 9) return;
+  if (!IsField(State.ActiveField)) return;  // no field before the first initialisation
+  const Field& field = kFields[Slot(State.ActiveField)];
+  std::int32_t& state = State.*field.state;
+  std::int32_t& value = State.*field.value;
+  std::string& label = labels_[Slot(State.ActiveField)];
   const std::string digit = FullWidthDigit(d);
 
   if (IsCoordinateField(State.ActiveField)) {
     if (d == 0) {
-      *value = 0;
-      *label = " " + digit;  // a zero is never shown with a minus
+      value = 0;
+      label = " " + digit;  // a zero is never shown with a minus
     } else {
-      *value = State.SignText.empty() ? d : -d;
-      *label = " " + State.SignText + digit;
+      value = State.SignText.empty() ? d : -d;
+      label = " " + State.SignText + digit;
     }
-    *state = kEntered;
+    state = kEntered;
     State.SignText.clear();
     return;
   }
 
   // The target distance: a minus never applies to it.
-  switch (State.KyoriState) {
+  switch (state) {
     case kKyoriNotChosen:
       return;  // nothing, and a pending minus stays
     case kKyoriOneDigit:
-      State.KyoriValue = State.KyoriValue * 10 + d;
-      *label += digit;
-      State.KyoriState = kKyoriComplete;
+      value = value * 10 + d;
+      label += digit;
+      state = kKyoriComplete;
       break;
     default:  // kKyoriKindChosen or kKyoriComplete: a digit starts a new number
       if (d == 0) break;  // a target never begins with 0
-      State.KyoriValue = d;
-      *label = " " + State.KyoriCaption + digit;
-      State.KyoriState = kKyoriOneDigit;
+      value = d;
+      label = " " + State.KyoriCaption + digit;
+      state = kKyoriOneDigit;
       break;
   }
   State.SignText.clear();
 }
 
-void Exercise::Btn00Click() { DigitKey(0); }
-void Exercise::Btn01Click() { DigitKey(1); }
-void Exercise::Btn02Click() { DigitKey(2); }
-void Exercise::Btn03Click() { DigitKey(3); }
-void Exercise::Btn04Click() { DigitKey(4); }
-void Exercise::Btn05Click() { DigitKey(5); }
-void Exercise::Btn06Click() { DigitKey(6); }
-void Exercise::Btn07Click() { DigitKey(7); }
-void Exercise::Btn08Click() { DigitKey(8); }
-void Exercise::Btn09Click() { DigitKey(9); }
-
 void Exercise::BtnMinusClick() {
   State.SignText = std::string(kMinusText);
-  if (IsCoordinateField(State.ActiveField)) *FieldLabel() = " " + State.SignText;
+  if (IsCoordinateField(State.ActiveField)) labels_[Slot(State.ActiveField)] = " " + State.SignText;
 }
 
 void Exercise::BtnKesuClick() {
-  if (std::int32_t* state = FieldState()) {
-    *FieldLabel() = "";
-    *state = IsCoordinateField(State.ActiveField) ? kNotEntered : kKyoriNotChosen;
+  if (IsField(State.ActiveField)) {
+    labels_[Slot(State.ActiveField)] = "";
+    State.*kFields[Slot(State.ActiveField)].state =
+        IsCoordinateField(State.ActiveField) ? kNotEntered : kKyoriNotChosen;
   }
   State.SignText.clear();
 }
 
 Kettei Exercise::BtnKetteiClick() {
-  struct Step {
-    const std::int32_t* state;
-    std::int32_t complete;
-    Sbn selector;
-  };
-  // The target counts as typed from its first digit.
-  const std::array<Step, 5> steps{{{&State.F1XState, kEntered, Sbn::X1Zahyo},
-                                   {&State.F1YState, kEntered, Sbn::Y1Zahyo},
-                                   {&State.F2XState, kEntered, Sbn::X2Zahyo},
-                                   {&State.F2YState, kEntered, Sbn::Y2Zahyo},
-                                   {&State.KyoriState, kKyoriOneDigit, Sbn::Kyori}}};
-  for (const Step& step : steps) {
-    if (*step.state < step.complete) {
-      SetDown(step.selector, true);
-      RunHandler(step.selector);
+  for (const Field& f : kFields) {
+    if (State.*f.state < f.complete) {
+      SetDown(f.selector, true);
+      RunHandler(f.selector);
       return Kettei::Selected;
     }
   }
 
   State.KyoriState = kKyoriComplete;
-  for (Sbn s : kSelectors) SetDown(s, false);
-  for (Sbn s : kSelectors) Btn(s).FontColor = clMaroon;
+  for (const Field& f : kFields) SetDown(f.selector, false);
+  for (const Field& f : kFields) Btn(f.selector).FontColor = clMaroon;
   ForgetHits(State);
   State.F1 = ZahyoR(static_cast<float>(State.F1XValue), static_cast<float>(State.F1YValue));
   State.F2 = ZahyoR(static_cast<float>(State.F2XValue), static_cast<float>(State.F2YValue));

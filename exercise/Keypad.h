@@ -50,6 +50,10 @@ inline constexpr std::string_view kMinusText = "－";
 // The full-width digit "０".."９" (U+FF10..U+FF19) of d. Precondition: d is 0..9.
 std::string FullWidthDigit(int d);
 
+// The digit of the digit key of that design name ("Btn00".."Btn09"), or -1
+// for any other name.
+int DigitKeyOf(std::string_view name);
+
 // What Confirm did.
 enum class Kettei : std::uint8_t {
   Selected,  // moved the selection to the first incomplete field
@@ -92,16 +96,8 @@ class Exercise {
   // caption: the caption read from the pressed key ("和＝" or "差＝").
   void BtnKyoriWaClick(std::string_view caption);
   void BtnKyoriSaClick(std::string_view caption);
-  void Btn00Click();
-  void Btn01Click();
-  void Btn02Click();
-  void Btn03Click();
-  void Btn04Click();
-  void Btn05Click();
-  void Btn06Click();
-  void Btn07Click();
-  void Btn08Click();
-  void Btn09Click();
+  // A digit key "０".."９" (Btn00..Btn09): d is its digit. Any other d does nothing.
+  void Digit(int d);
   void BtnMinusClick();
   void BtnKesuClick();
   // Moves to the first incomplete field, or fixes the conditions: KyoriState
@@ -116,10 +112,6 @@ class Exercise {
   void SelectorClick(Sbn b, std::int32_t field);
   void PointClick(std::int32_t field, Sbn selector);
   void KyoriKey(std::int32_t mode, std::string_view caption);
-  void DigitKey(int d);
-  std::int32_t* FieldState();
-  std::int32_t* FieldValue();
-  std::string* FieldLabel();
 
   std::array<SpeedButtonModel, kSpeedButtonCount> buttons_{};
   std::array<std::string, 5> labels_{};  // one per field, in field order

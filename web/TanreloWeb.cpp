@@ -84,17 +84,9 @@ EMSCRIPTEN_KEEPALIVE std::int32_t tw_click(const char* name, const char* caption
   using tanrelo::Exercise;
   Exercise& e = ThePage().exercise;
   const std::string_view n = name;
-  static constexpr std::string_view kDigits[] = {"Btn00", "Btn01", "Btn02", "Btn03", "Btn04",
-                                                 "Btn05", "Btn06", "Btn07", "Btn08", "Btn09"};
-  static constexpr void (Exercise::*kDigitHandlers[])() = {
-      &Exercise::Btn00Click, &Exercise::Btn01Click, &Exercise::Btn02Click, &Exercise::Btn03Click,
-      &Exercise::Btn04Click, &Exercise::Btn05Click, &Exercise::Btn06Click, &Exercise::Btn07Click,
-      &Exercise::Btn08Click, &Exercise::Btn09Click};
-  for (std::size_t d = 0; d < 10; ++d) {
-    if (n == kDigits[d]) {
-      (e.*kDigitHandlers[d])();
-      return 1;
-    }
+  if (const int d = tanrelo::DigitKeyOf(n); d >= 0) {
+    e.Digit(d);
+    return 1;
   }
   for (std::size_t i = 0; i < tanrelo::kSpeedButtonCount; ++i) {
     if (n == tanrelo::kSpeedButtonNames[i]) {

@@ -276,6 +276,11 @@ void TQuorvel_Form::Key(void (Exercise::*handler)()) {
   ShowEntry();
 }
 
+void TQuorvel_Form::Digit(int d) {
+  model_.Digit(d);
+  ShowEntry();
+}
+
 void TQuorvel_Form::Selector(Sbn b) {
   model_.Click(b);
   ShowEntry();
@@ -299,16 +304,16 @@ void TQuorvel_Form::BtnKyoriSaClick() {
   ShowEntry();
 }
 
-void TQuorvel_Form::Btn00Click() { Key(&Exercise::Btn00Click); }
-void TQuorvel_Form::Btn01Click() { Key(&Exercise::Btn01Click); }
-void TQuorvel_Form::Btn02Click() { Key(&Exercise::Btn02Click); }
-void TQuorvel_Form::Btn03Click() { Key(&Exercise::Btn03Click); }
-void TQuorvel_Form::Btn04Click() { Key(&Exercise::Btn04Click); }
-void TQuorvel_Form::Btn05Click() { Key(&Exercise::Btn05Click); }
-void TQuorvel_Form::Btn06Click() { Key(&Exercise::Btn06Click); }
-void TQuorvel_Form::Btn07Click() { Key(&Exercise::Btn07Click); }
-void TQuorvel_Form::Btn08Click() { Key(&Exercise::Btn08Click); }
-void TQuorvel_Form::Btn09Click() { Key(&Exercise::Btn09Click); }
+void TQuorvel_Form::Btn00Click() { Digit(0); }
+void TQuorvel_Form::Btn01Click() { Digit(1); }
+void TQuorvel_Form::Btn02Click() { Digit(2); }
+void TQuorvel_Form::Btn03Click() { Digit(3); }
+void TQuorvel_Form::Btn04Click() { Digit(4); }
+void TQuorvel_Form::Btn05Click() { Digit(5); }
+void TQuorvel_Form::Btn06Click() { Digit(6); }
+void TQuorvel_Form::Btn07Click() { Digit(7); }
+void TQuorvel_Form::Btn08Click() { Digit(8); }
+void TQuorvel_Form::Btn09Click() { Digit(9); }
 void TQuorvel_Form::BtnMinusClick() { Key(&Exercise::BtnMinusClick); }
 void TQuorvel_Form::BtnKesuClick() { Key(&Exercise::BtnKesuClick); }
 

@@ -86,6 +86,7 @@ class TQuorvel_Form : public QWidget, public Ui_TQuorvel_Form, private TTextStri
   // technology (nothing visible changes).
   void TellStrip(const QString& point, const QString& result);
   void Key(void (Exercise::*handler)());
+  void Digit(int d);
   void Selector(Sbn b);
   TCanvas& WindowCanvas();
   // The drawing, on a picture of the drawing area's current size.

@@ -357,11 +357,7 @@ void KeypadSection(Out& out, int sequences, int keys) {
       const auto key = static_cast<int>(Below(24));
       out << key << ' ';
       if (key < 10) {
-        void (Exercise::*const digits[])() = {&Exercise::Btn00Click, &Exercise::Btn01Click, &Exercise::Btn02Click,
-                                              &Exercise::Btn03Click, &Exercise::Btn04Click, &Exercise::Btn05Click,
-                                              &Exercise::Btn06Click, &Exercise::Btn07Click, &Exercise::Btn08Click,
-                                              &Exercise::Btn09Click};
-        (e.*digits[key])();
+        e.Digit(key);
       } else if (key < 17) {
         e.Click(kSpeedButtons[static_cast<std::size_t>(key - 10)]);
       } else {
@@ -469,16 +465,12 @@ struct Session {
 // F1 (x1, y1), F2 (x2, y2) (each -9..9) and the target, through the keys.
 void Enter(Session& session, int x1, int y1, int x2, int y2, bool sum, int target) {
   Exercise& e = session.exercise;
-  void (Exercise::*const digits[])() = {&Exercise::Btn00Click, &Exercise::Btn01Click, &Exercise::Btn02Click,
-                                        &Exercise::Btn03Click, &Exercise::Btn04Click, &Exercise::Btn05Click,
-                                        &Exercise::Btn06Click, &Exercise::Btn07Click, &Exercise::Btn08Click,
-                                        &Exercise::Btn09Click};
   const Sbn selectors[] = {Sbn::X1Zahyo, Sbn::Y1Zahyo, Sbn::X2Zahyo, Sbn::Y2Zahyo};
   const int values[] = {x1, y1, x2, y2};
   for (int i = 0; i < 4; ++i) {
     if (!e.Button(selectors[i]).Down) e.Click(selectors[i]);
     if (values[i] < 0) e.BtnMinusClick();
-    (e.*digits[values[i] < 0 ? -values[i] : values[i]])();
+    e.Digit(values[i] < 0 ? -values[i] : values[i]);
   }
   e.Click(Sbn::Kyori);
   if (sum) {
@@ -486,8 +478,8 @@ void Enter(Session& session, int x1, int y1, int x2, int y2, bool sum, int targe
   } else {
     e.BtnKyoriSaClick(kSaCaption);
   }
-  if (target >= 10) (e.*digits[target / 10])();
-  (e.*digits[target % 10])();
+  if (target >= 10) e.Digit(target / 10);
+  e.Digit(target % 10);
   session.out << "kettei " << (session.drawing.BtnKetteiClick() == Kettei::Fixed ? "fixed" : "selected") << '\n';
   session.After();
 }

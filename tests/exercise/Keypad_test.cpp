@@ -39,20 +39,11 @@ constexpr std::array<std::string_view, 10> kDigits{"０", "１", "２", "３", "
 
 void Press(Exercise& ex, Key k) {
   switch (k) {
-    case D0: ex.Btn00Click(); break;
-    case D1: ex.Btn01Click(); break;
-    case D2: ex.Btn02Click(); break;
-    case D3: ex.Btn03Click(); break;
-    case D4: ex.Btn04Click(); break;
-    case D5: ex.Btn05Click(); break;
-    case D6: ex.Btn06Click(); break;
-    case D7: ex.Btn07Click(); break;
-    case D8: ex.Btn08Click(); break;
-    case D9: ex.Btn09Click(); break;
     case Minus: ex.BtnMinusClick(); break;
     case Wa: ex.BtnKyoriWaClick(kWa); break;
     case Sa: ex.BtnKyoriSaClick(kSa); break;
     case Kesu: ex.BtnKesuClick(); break;
+    default: ex.Digit(static_cast<int>(k)); break;  // D0..D9
   }
 }
 
@@ -178,6 +169,34 @@ TEST(KeypadText, FullWidthCharactersAreTheExpectedCodePoints) {
   EXPECT_EQ(kSaCaption, kSa);
   EXPECT_EQ(kMinusText, kMinus);
   for (int d = 0; d <= 9; ++d) EXPECT_EQ(FullWidthDigit(d), kDigits[static_cast<std::size_t>(d)]) << d;
+}
+
+TEST(KeypadDigits, TheDigitKeysAreKnownByTheirDesignNames) {
+  static constexpr struct {
+    std::string_view name;
+    int digit;
+  } kCases[] = {
+      {"Btn00", 0},  {"Btn05", 5},     {"Btn09", 9},  {"Btn0", -1},      {"Btn10", -1}, {"Btn0A", -1},
+      {"Btn000", -1}, {"btn05", -1}, {"BtnMinus", -1}, {"", -1},       {"Btn0/", -1}, {"Btn0:", -1},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(DigitKeyOf(c.name), c.digit) << "'" << c.name << "'";
+}
+
+// A digit that no key has, or any digit before the first initialisation
+// (no field yet), changes nothing.
+TEST(KeypadDigits, ADigitWithNoKeyOrNoFieldDoesNothing) {
+  Exercise ex = Prefilled();
+  Press(ex, {Minus});
+  for (int d : {-1, 10, -100, 1000}) {
+    SCOPED_TRACE(d);
+    const Snapshot before = Snap(ex);
+    ex.Digit(d);
+    ExpectSnapshot(ex, before);
+  }
+  Exercise fresh;
+  const Snapshot before = Snap(fresh);
+  for (int d = 0; d <= 9; ++d) fresh.Digit(d);
+  ExpectSnapshot(fresh, before);
 }
 
 // ---------------------------------------------------------------------------

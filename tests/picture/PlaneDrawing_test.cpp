@@ -34,17 +34,17 @@ class WorkedExample : public ::testing::Test {
   void SetUp() override {
     exercise.Syokika(51);  // ViewSpan 20
     exercise.BtnMinusClick();
-    exercise.Btn03Click();
+    exercise.Digit(3);
     exercise.Click(Sbn::Y1Zahyo);
-    exercise.Btn00Click();
+    exercise.Digit(0);
     exercise.Click(Sbn::X2Zahyo);
-    exercise.Btn03Click();
+    exercise.Digit(3);
     exercise.Click(Sbn::Y2Zahyo);
-    exercise.Btn00Click();
+    exercise.Digit(0);
     exercise.Click(Sbn::Kyori);
     exercise.BtnKyoriWaClick("和＝");
-    exercise.Btn01Click();
-    exercise.Btn00Click();
+    exercise.Digit(1);
+    exercise.Digit(0);
     ASSERT_EQ(drawing.BtnKetteiClick(), Kettei::Fixed);
   }
 

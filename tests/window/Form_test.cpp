@@ -521,6 +521,29 @@ TEST_F(MainWindow, PointButtonsAndSelectors) {
   EXPECT_EQ(Form().LblY2Zahyo->text(), U(u" \uFF17"));
 }
 
+// Each of the ten digit keys types its own digit (into F1's X, which shows
+// the last digit typed).
+TEST_F(MainWindow, EachDigitKeyTypesItsOwnDigit) {
+  static const struct {
+    const char* key;
+    int value;
+    const char16_t* label;
+  } kKeys[] = {
+      {"Btn00", 0, u" \uFF10"}, {"Btn01", 1, u" \uFF11"}, {"Btn02", 2, u" \uFF12"}, {"Btn03", 3, u" \uFF13"},
+      {"Btn04", 4, u" \uFF14"}, {"Btn05", 5, u" \uFF15"}, {"Btn06", 6, u" \uFF16"}, {"Btn07", 7, u" \uFF17"},
+      {"Btn08", 8, u" \uFF18"}, {"Btn09", 9, u" \uFF19"},
+  };
+  for (const auto& k : kKeys) {
+    SCOPED_TRACE(k.key);
+    QPushButton* key = Form().findChild<QPushButton*>(k.key);
+    ASSERT_NE(key, nullptr);
+    Click(key);
+    EXPECT_EQ(Form().LblX1Zahyo->text(), U(k.label));
+    EXPECT_EQ(State().F1XValue, k.value);
+    EXPECT_EQ(State().F1XState, kEntered);
+  }
+}
+
 TEST_F(MainWindow, KeysWithoutAHandlerOnlyTakeTheFocus) {
   Press(Form(), {u"\uFF12", u"SbnY1Zahyo", u"\uFF0D"});
   for (const char16_t* caption : {u"\uFF0E", u"\u221A", u"\uFF0B"}) {

@@ -89,19 +89,6 @@ struct Session {
 
   // Runs one action; false if it names none.
   bool Run(std::string_view action) {
-    using Handler = void (Exercise::*)();
-    struct Key {
-      std::string_view name;
-      Handler handler;
-    };
-    static constexpr Key kKeys[] = {
-        {"Btn00", &Exercise::Btn00Click}, {"Btn01", &Exercise::Btn01Click},
-        {"Btn02", &Exercise::Btn02Click}, {"Btn03", &Exercise::Btn03Click},
-        {"Btn04", &Exercise::Btn04Click}, {"Btn05", &Exercise::Btn05Click},
-        {"Btn06", &Exercise::Btn06Click}, {"Btn07", &Exercise::Btn07Click},
-        {"Btn08", &Exercise::Btn08Click}, {"Btn09", &Exercise::Btn09Click},
-        {"BtnMinus", &Exercise::BtnMinusClick}, {"BtnKesu", &Exercise::BtnKesuClick},
-    };
     struct Selector {
       std::string_view name;
       Sbn button;
@@ -112,17 +99,23 @@ struct Session {
         {"SbnF2Zahyo", Sbn::F2Zahyo},
     };
 
-    for (const Key& k : kKeys) {
-      if (action == k.name) {
-        (exercise.*k.handler)();
-        return true;
-      }
+    if (const int d = DigitKeyOf(action); d >= 0) {
+      exercise.Digit(d);
+      return true;
     }
     for (const Selector& s : kSelectors) {
       if (action == s.name) {
         exercise.Click(s.button);
         return true;
       }
+    }
+    if (action == "BtnMinus") {
+      exercise.BtnMinusClick();
+      return true;
+    }
+    if (action == "BtnKesu") {
+      exercise.BtnKesuClick();
+      return true;
     }
     if (action == "BtnKyoriWa") {
       exercise.BtnKyoriWaClick(kWaCaption);
