@@ -47,10 +47,6 @@ int DigitKeyOf(std::string_view name) {
   return name[4] - '0';
 }
 
-Exercise::Exercise() {
-  Btn(Sbn::F1Zahyo).GroupIndex = 0;  // in no group: never stays down
-}
-
 const std::string& Exercise::Label(std::int32_t field) const {
   static const std::string empty;
   if (!IsField(field)) return empty;
@@ -67,22 +63,21 @@ void Exercise::Syokika(std::int32_t scrollPosition) {
 }
 
 void Exercise::SetDown(Sbn b, bool down) {
-  SpeedButtonModel& button = Btn(b);
-  if (button.GroupIndex == 0) return;
+  const std::int32_t group = DesignOf(b).GroupIndex;
+  if (group == 0) return;
   if (down) {
-    for (std::size_t i = 0; i < buttons_.size(); ++i) {
-      if (i != Index(b) && buttons_[i].GroupIndex == button.GroupIndex) buttons_[i].Down = false;
+    for (Sbn other : kSpeedButtons) {
+      if (other != b && DesignOf(other).GroupIndex == group) Btn(other).Down = false;
     }
   }
-  button.Down = down;
+  Btn(b).Down = down;
 }
 
 void Exercise::Click(Sbn b) {
-  const SpeedButtonModel& button = Btn(b);
-  if (button.GroupIndex != 0) {
-    if (!button.Down) {
+  if (DesignOf(b).GroupIndex != 0) {
+    if (!Btn(b).Down) {
       SetDown(b, true);
-    } else if (button.AllowAllUp) {
+    } else if (DesignOf(b).AllowAllUp) {
       SetDown(b, false);
     }
   }

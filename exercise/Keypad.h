@@ -33,9 +33,29 @@ inline constexpr std::size_t kSpeedButtonCount = 7;
 inline constexpr std::array<Sbn, kSpeedButtonCount> kSpeedButtons{
     Sbn::X1Zahyo, Sbn::Y1Zahyo, Sbn::X2Zahyo, Sbn::Y2Zahyo, Sbn::Kyori, Sbn::F1Zahyo, Sbn::F2Zahyo};
 
+// Each speed button's name in the form's design and its grouping there:
+// every button is in group 1 and may leave the group with none down, except
+// the F1 point button, which is in no group. The rules above read the
+// grouping from here; the window's design file spells it too, and a window
+// test holds the two together.
+struct SpeedButtonDesign {
+  std::string_view Name;
+  std::int32_t GroupIndex;
+  bool AllowAllUp;
+};
+inline constexpr std::array<SpeedButtonDesign, kSpeedButtonCount> kSpeedButtonDesigns{{
+    {"SbnX1Zahyo", 1, true},
+    {"SbnY1Zahyo", 1, true},
+    {"SbnX2Zahyo", 1, true},
+    {"SbnY2Zahyo", 1, true},
+    {"SbnKyori", 1, true},
+    {"SbnF1Zahyo", 0, true},
+    {"SbnF2Zahyo", 1, true},
+}};
+inline constexpr const SpeedButtonDesign& DesignOf(Sbn b) { return kSpeedButtonDesigns[static_cast<std::size_t>(b)]; }
+
+// What the learner sees of a speed button.
 struct SpeedButtonModel {
-  std::int32_t GroupIndex = 1;
-  bool AllowAllUp = true;
   bool Down = false;
   TColor FontColor = clMaroon;  // the caption's colour
   friend bool operator==(const SpeedButtonModel&, const SpeedButtonModel&) = default;
@@ -63,8 +83,6 @@ enum class Kettei : std::uint8_t {
 
 class Exercise {
  public:
-  Exercise();
-
   // The one exercise state; the handlers below and the drawing read and write it.
   ExerciseState State;
 

@@ -52,10 +52,6 @@ std::uint32_t Rgb(TColor c) {
   return static_cast<std::uint32_t>(c.R) << 16 | static_cast<std::uint32_t>(c.G) << 8 | c.B;
 }
 
-// The speed buttons by their design names, in the model's order.
-constexpr std::string_view kSpeedButtonNames[] = {"SbnX1Zahyo", "SbnY1Zahyo", "SbnX2Zahyo", "SbnY2Zahyo",
-                                                 "SbnKyori",   "SbnF1Zahyo", "SbnF2Zahyo"};
-
 }  // namespace
 }  // namespace tanrelo
 
@@ -88,9 +84,9 @@ EMSCRIPTEN_KEEPALIVE std::int32_t tw_click(const char* name, const char* caption
     e.Digit(d);
     return 1;
   }
-  for (std::size_t i = 0; i < tanrelo::kSpeedButtonCount; ++i) {
-    if (n == tanrelo::kSpeedButtonNames[i]) {
-      e.Click(tanrelo::kSpeedButtons[i]);
+  for (tanrelo::Sbn b : tanrelo::kSpeedButtons) {
+    if (n == tanrelo::DesignOf(b).Name) {
+      e.Click(b);
       return 1;
     }
   }

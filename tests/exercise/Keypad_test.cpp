@@ -56,8 +56,6 @@ void Press(Exercise& ex, const std::vector<Key>& keys) {
 }
 
 constexpr std::array<Sbn, 5> kSelectors{Sbn::X1Zahyo, Sbn::Y1Zahyo, Sbn::X2Zahyo, Sbn::Y2Zahyo, Sbn::Kyori};
-constexpr std::array<std::string_view, kSpeedButtonCount> kButtonNames{
-    "SbnX1Zahyo", "SbnY1Zahyo", "SbnX2Zahyo", "SbnY2Zahyo", "SbnKyori", "SbnF1Zahyo", "SbnF2Zahyo"};
 
 std::size_t Index(Sbn b) { return static_cast<std::size_t>(b); }
 Sbn SelectorOf(std::int32_t field) { return kSelectors[static_cast<std::size_t>(field - 1)]; }
@@ -118,8 +116,7 @@ std::string Describe(const Snapshot& s) {
   o << "PointText '" << st.PointText << "' ClickDot (" << st.ClickDot.X << ", " << st.ClickDot.Y << ")\n";
   for (std::size_t i = 0; i < kSpeedButtonCount; ++i) {
     const SpeedButtonModel& b = s.Buttons[i];
-    o << kButtonNames[i] << (b.Down ? " down " : " up ") << ColourName(b.FontColor) << " group " << b.GroupIndex
-      << (b.AllowAllUp ? " allowallup" : "") << "\n";
+    o << DesignOf(static_cast<Sbn>(i)).Name << (b.Down ? " down " : " up ") << ColourName(b.FontColor) << "\n";
   }
   return o.str();
 }
@@ -747,7 +744,7 @@ TEST(KeypadPointButtons, EachSelectsItsPointsXWhateverWasDown) {
   static constexpr Row kRows[] = {{Sbn::F1Zahyo, 1}, {Sbn::F2Zahyo, 3}};
   for (const Row& row : kRows) {
     for (std::int32_t before = 0; before <= 5; ++before) {
-      SCOPED_TRACE(std::string(kButtonNames[Index(row.button)]) + ", before: field " + std::to_string(before) +
+      SCOPED_TRACE(std::string(DesignOf(row.button).Name) + ", before: field " + std::to_string(before) +
                    (before == 0 ? " (none down)" : ""));
       Exercise ex = Prefilled();
       if (before != 0) {
@@ -767,13 +764,13 @@ TEST(KeypadPointButtons, EachSelectsItsPointsXWhateverWasDown) {
 }
 
 TEST(KeypadPointButtons, GroupingAsTheFormSetsIt) {
-  Exercise ex;
   for (Sbn s : kSelectors) {
-    EXPECT_EQ(ex.Button(s).GroupIndex, 1);
-    EXPECT_TRUE(ex.Button(s).AllowAllUp);
+    EXPECT_EQ(DesignOf(s).GroupIndex, 1);
+    EXPECT_TRUE(DesignOf(s).AllowAllUp);
   }
-  EXPECT_EQ(ex.Button(Sbn::F2Zahyo).GroupIndex, 1);
-  EXPECT_EQ(ex.Button(Sbn::F1Zahyo).GroupIndex, 0);
+  EXPECT_EQ(DesignOf(Sbn::F2Zahyo).GroupIndex, 1);
+  EXPECT_EQ(DesignOf(Sbn::F1Zahyo).GroupIndex, 0);
+  Exercise ex;
   ex.SetDown(Sbn::F1Zahyo, true);  // a button in no group never stays down
   EXPECT_FALSE(ex.Button(Sbn::F1Zahyo).Down);
   ex.SetDown(Sbn::F2Zahyo, true);  // pressing one of the group raises the others
@@ -936,15 +933,15 @@ std::string Violation(const Exercise& ex) {
 
   int down = 0;
   for (std::size_t i = 0; i < kSpeedButtonCount; ++i) {
-    const SpeedButtonModel& b = ex.Button(static_cast<Sbn>(i));
-    if (b.GroupIndex == 1 && b.Down) ++down;
+    const auto b = static_cast<Sbn>(i);
+    if (DesignOf(b).GroupIndex == 1 && ex.Button(b).Down) ++down;
   }
   if (down > 1) return std::to_string(down) + " buttons of the group down";
   if (ex.Button(Sbn::F1Zahyo).Down) return "SbnF1Zahyo down";
   if (ex.Button(Sbn::F2Zahyo).Down) return "SbnF2Zahyo down";
   for (std::int32_t f = 1; f <= 5; ++f) {
     const SpeedButtonModel& b = ex.Button(SelectorOf(f));
-    const std::string name(kButtonNames[Index(SelectorOf(f))]);
+    const std::string name(DesignOf(SelectorOf(f)).Name);
     if (b.FontColor != (b.Down ? clRed : clMaroon)) return name + ": caption " + ColourName(b.FontColor);
     if (b.Down && s.ActiveField != f) return name + " down with ActiveField " + std::to_string(s.ActiveField);
   }
@@ -998,7 +995,7 @@ TEST(KeypadProperty, RandomSessionKeepsTheInvariants) {
         frame = "a key changed the selection, F1, F2, P or the hits";
     } else if (roll < 75) {
       const auto b = static_cast<Sbn>(below(7));
-      action = "click " + std::string(kButtonNames[Index(b)]);
+      action = "click " + std::string(DesignOf(b).Name);
       ex.Click(b);
       Snapshot expected = before;
       expected.State.ActiveField = ex.State.ActiveField;

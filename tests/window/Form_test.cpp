@@ -521,6 +521,30 @@ TEST_F(MainWindow, PointButtonsAndSelectors) {
   EXPECT_EQ(Form().LblY2Zahyo->text(), U(u" \uFF17"));
 }
 
+// The design's grouping of the speed buttons, as the form is built from it,
+// is the grouping the entry model works with: every speed button of the
+// design is one of the model's, under the same name, with the same group and
+// AllowAllUp.
+TEST(FormDesign, SpeedButtonsAreGroupedAsTheModelGroupsThem) {
+  TQuorvel_Form form;
+  const QList<SpeedButton*> designed = form.findChildren<SpeedButton*>();
+  EXPECT_EQ(designed.size(), static_cast<qsizetype>(kSpeedButtonCount));
+  for (SpeedButton* button : designed) {
+    const std::string name = button->objectName().toStdString();
+    SCOPED_TRACE(name);
+    const SpeedButtonDesign* model = nullptr;
+    for (const SpeedButtonDesign& d : kSpeedButtonDesigns) {
+      if (d.Name == name) model = &d;
+    }
+    ASSERT_NE(model, nullptr) << "a speed button the model does not know";
+    EXPECT_EQ(button->GroupIndex(), model->GroupIndex);
+    EXPECT_EQ(button->AllowAllUp(), model->AllowAllUp);
+  }
+  for (Sbn b : kSpeedButtons) {
+    EXPECT_EQ(form.SpeedButtonOf(b)->objectName().toStdString(), DesignOf(b).Name);
+  }
+}
+
 // Each of the ten digit keys types its own digit (into F1's X, which shows
 // the last digit typed).
 TEST_F(MainWindow, EachDigitKeyTypesItsOwnDigit) {

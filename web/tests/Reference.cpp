@@ -89,23 +89,13 @@ struct Session {
 
   // Runs one action; false if it names none.
   bool Run(std::string_view action) {
-    struct Selector {
-      std::string_view name;
-      Sbn button;
-    };
-    static constexpr Selector kSelectors[] = {
-        {"SbnX1Zahyo", Sbn::X1Zahyo}, {"SbnY1Zahyo", Sbn::Y1Zahyo}, {"SbnX2Zahyo", Sbn::X2Zahyo},
-        {"SbnY2Zahyo", Sbn::Y2Zahyo}, {"SbnKyori", Sbn::Kyori},     {"SbnF1Zahyo", Sbn::F1Zahyo},
-        {"SbnF2Zahyo", Sbn::F2Zahyo},
-    };
-
     if (const int d = DigitKeyOf(action); d >= 0) {
       exercise.Digit(d);
       return true;
     }
-    for (const Selector& s : kSelectors) {
-      if (action == s.name) {
-        exercise.Click(s.button);
+    for (Sbn b : kSpeedButtons) {
+      if (action == DesignOf(b).Name) {
+        exercise.Click(b);
         return true;
       }
     }
