@@ -66,8 +66,6 @@ EMSCRIPTEN_KEEPALIVE void tw_start(std::int32_t scrollPosition) {
   ThePage().drawing.PaintBox1Paint();
 }
 
-EMSCRIPTEN_KEEPALIVE void tw_paint() { ThePage().drawing.PaintBox1Paint(); }
-
 EMSCRIPTEN_KEEPALIVE void tw_mouse_down(std::int32_t x, std::int32_t y) { ThePage().drawing.PaintBox1MouseDown(x, y); }
 
 EMSCRIPTEN_KEEPALIVE void tw_scroll(std::int32_t position) { ThePage().drawing.ScrollBar1Scroll(position); }
