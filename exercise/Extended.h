@@ -92,7 +92,7 @@ class SoftExtended {
   std::int32_t exponent_ = 0;
   std::uint64_t significand_ = 0;
 
-  friend struct SoftExtendedOps;  // the arithmetic, in SoftExtended.cpp
+  friend struct SoftExtendedOps;  // the arithmetic, in Extended.cpp
 };
 
 #if defined(__x86_64__) && LDBL_MANT_DIG == 64
