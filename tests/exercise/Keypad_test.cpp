@@ -213,67 +213,55 @@ struct CoordinateRow {
 };
 
 // Every start holds the value 7: typed and cancelled (state 0) or typed (state 9).
-constexpr CoordinateRow kCoordinateRows[] = {
-    {CoordinateStart::Empty, D0, 9, 0, " ０", ""},
-    {CoordinateStart::Empty, D1, 9, 1, " １", ""},
-    {CoordinateStart::Empty, D2, 9, 2, " ２", ""},
-    {CoordinateStart::Empty, D3, 9, 3, " ３", ""},
-    {CoordinateStart::Empty, D4, 9, 4, " ４", ""},
-    {CoordinateStart::Empty, D5, 9, 5, " ５", ""},
-    {CoordinateStart::Empty, D6, 9, 6, " ６", ""},
-    {CoordinateStart::Empty, D7, 9, 7, " ７", ""},
-    {CoordinateStart::Empty, D8, 9, 8, " ８", ""},
-    {CoordinateStart::Empty, D9, 9, 9, " ９", ""},
+constexpr CoordinateRow kCoordinateKeyRows[] = {
     {CoordinateStart::Empty, Minus, 0, 7, " －", "－"},
     {CoordinateStart::Empty, Kesu, 0, 7, "", ""},
     {CoordinateStart::Empty, Wa, 0, 7, "", ""},
     {CoordinateStart::Empty, Sa, 0, 7, "", ""},
 
-    {CoordinateStart::EmptyMinus, D0, 9, 0, " ０", ""},
-    {CoordinateStart::EmptyMinus, D1, 9, -1, " －１", ""},
-    {CoordinateStart::EmptyMinus, D2, 9, -2, " －２", ""},
-    {CoordinateStart::EmptyMinus, D3, 9, -3, " －３", ""},
-    {CoordinateStart::EmptyMinus, D4, 9, -4, " －４", ""},
-    {CoordinateStart::EmptyMinus, D5, 9, -5, " －５", ""},
-    {CoordinateStart::EmptyMinus, D6, 9, -6, " －６", ""},
-    {CoordinateStart::EmptyMinus, D7, 9, -7, " －７", ""},
-    {CoordinateStart::EmptyMinus, D8, 9, -8, " －８", ""},
-    {CoordinateStart::EmptyMinus, D9, 9, -9, " －９", ""},
     {CoordinateStart::EmptyMinus, Minus, 0, 7, " －", "－"},
     {CoordinateStart::EmptyMinus, Kesu, 0, 7, "", ""},
     {CoordinateStart::EmptyMinus, Wa, 0, 7, " －", "－"},
     {CoordinateStart::EmptyMinus, Sa, 0, 7, " －", "－"},
 
-    {CoordinateStart::Entered, D0, 9, 0, " ０", ""},
-    {CoordinateStart::Entered, D1, 9, 1, " １", ""},
-    {CoordinateStart::Entered, D2, 9, 2, " ２", ""},
-    {CoordinateStart::Entered, D3, 9, 3, " ３", ""},
-    {CoordinateStart::Entered, D4, 9, 4, " ４", ""},
-    {CoordinateStart::Entered, D5, 9, 5, " ５", ""},
-    {CoordinateStart::Entered, D6, 9, 6, " ６", ""},
-    {CoordinateStart::Entered, D7, 9, 7, " ７", ""},
-    {CoordinateStart::Entered, D8, 9, 8, " ８", ""},
-    {CoordinateStart::Entered, D9, 9, 9, " ９", ""},
     {CoordinateStart::Entered, Minus, 9, 7, " －", "－"},
     {CoordinateStart::Entered, Kesu, 0, 7, "", ""},
     {CoordinateStart::Entered, Wa, 9, 7, " ７", ""},
     {CoordinateStart::Entered, Sa, 9, 7, " ７", ""},
 
-    {CoordinateStart::EnteredMinus, D0, 9, 0, " ０", ""},
-    {CoordinateStart::EnteredMinus, D1, 9, -1, " －１", ""},
-    {CoordinateStart::EnteredMinus, D2, 9, -2, " －２", ""},
-    {CoordinateStart::EnteredMinus, D3, 9, -3, " －３", ""},
-    {CoordinateStart::EnteredMinus, D4, 9, -4, " －４", ""},
-    {CoordinateStart::EnteredMinus, D5, 9, -5, " －５", ""},
-    {CoordinateStart::EnteredMinus, D6, 9, -6, " －６", ""},
-    {CoordinateStart::EnteredMinus, D7, 9, -7, " －７", ""},
-    {CoordinateStart::EnteredMinus, D8, 9, -8, " －８", ""},
-    {CoordinateStart::EnteredMinus, D9, 9, -9, " －９", ""},
     {CoordinateStart::EnteredMinus, Minus, 9, 7, " －", "－"},
     {CoordinateStart::EnteredMinus, Kesu, 0, 7, "", ""},
     {CoordinateStart::EnteredMinus, Wa, 9, 7, " －", "－"},
     {CoordinateStart::EnteredMinus, Sa, 9, 7, " －", "－"},
 };
+
+// The digit keys "０".."９" from each start, by digit: every digit enters the
+// coordinate (state 9) and uses up the minus.
+struct CoordinateDigitRow {
+  CoordinateStart start;
+  std::array<std::int32_t, 10> value;
+  std::array<std::string_view, 10> label;
+};
+constexpr std::array<std::string_view, 10> kPlainLabels{" ０", " １", " ２", " ３", " ４",
+                                                        " ５", " ６", " ７", " ８", " ９"};
+constexpr std::array<std::string_view, 10> kMinusLabels{" ０",   " －１", " －２", " －３", " －４",
+                                                        " －５", " －６", " －７", " －８", " －９"};
+constexpr CoordinateDigitRow kCoordinateDigitRows[] = {
+    {CoordinateStart::Empty, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, kPlainLabels},
+    {CoordinateStart::EmptyMinus, {0, -1, -2, -3, -4, -5, -6, -7, -8, -9}, kMinusLabels},
+    {CoordinateStart::Entered, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, kPlainLabels},
+    {CoordinateStart::EnteredMinus, {0, -1, -2, -3, -4, -5, -6, -7, -8, -9}, kMinusLabels},
+};
+
+// Every key in every start: the rows above, each digit row as ten rows.
+std::vector<CoordinateRow> CoordinateRows() {
+  std::vector<CoordinateRow> rows;
+  for (const CoordinateDigitRow& r : kCoordinateDigitRows) {
+    for (std::size_t d = 0; d < 10; ++d) rows.push_back({r.start, static_cast<Key>(d), 9, r.value[d], r.label[d], ""});
+  }
+  rows.insert(rows.end(), std::begin(kCoordinateKeyRows), std::end(kCoordinateKeyRows));
+  return rows;
+}
 
 struct CoordinateField {
   std::int32_t field;
@@ -294,7 +282,7 @@ constexpr std::array<CoordinateField, 4> kCoordinateFields{{
 // state, value, label and the pending minus, shows up in the comparison.
 TEST(KeypadCoordinateTable, EveryKeyInEveryState) {
   for (const CoordinateField& f : kCoordinateFields) {
-    for (const CoordinateRow& row : kCoordinateRows) {
+    for (const CoordinateRow& row : CoordinateRows()) {
       SCOPED_TRACE(std::string(f.name) + ", " +
                    std::string(kCoordinateStartNames[static_cast<std::size_t>(row.start)]) + ", key " +
                    std::string(KeyName(row.key)));
@@ -336,65 +324,25 @@ struct KyoriRow {
 
 // Most starts have a minus pending, so that every row shows whether the key
 // keeps or empties it; the minus key itself is also tried without one.
-constexpr KyoriRow kKyoriRows[] = {
-    {KyoriStart::K0, true, D0, 0, 56, 2, "差＝", "", "－"},
-    {KyoriStart::K0, true, D1, 0, 56, 2, "差＝", "", "－"},
-    {KyoriStart::K0, true, D2, 0, 56, 2, "差＝", "", "－"},
-    {KyoriStart::K0, true, D3, 0, 56, 2, "差＝", "", "－"},
-    {KyoriStart::K0, true, D4, 0, 56, 2, "差＝", "", "－"},
-    {KyoriStart::K0, true, D5, 0, 56, 2, "差＝", "", "－"},
-    {KyoriStart::K0, true, D6, 0, 56, 2, "差＝", "", "－"},
-    {KyoriStart::K0, true, D7, 0, 56, 2, "差＝", "", "－"},
-    {KyoriStart::K0, true, D8, 0, 56, 2, "差＝", "", "－"},
-    {KyoriStart::K0, true, D9, 0, 56, 2, "差＝", "", "－"},
+constexpr KyoriRow kKyoriKeyRows[] = {
     {KyoriStart::K0, true, Minus, 0, 56, 2, "差＝", "", "－"},
     {KyoriStart::K0, false, Minus, 0, 56, 2, "差＝", "", "－"},
     {KyoriStart::K0, true, Wa, 1, 56, 1, "和＝", " 和＝", "－"},
     {KyoriStart::K0, true, Sa, 1, 56, 2, "差＝", " 差＝", "－"},
     {KyoriStart::K0, true, Kesu, 0, 56, 2, "差＝", "", ""},
 
-    {KyoriStart::K1, true, D0, 1, 56, 1, "和＝", " 和＝", ""},
-    {KyoriStart::K1, true, D1, 8, 1, 1, "和＝", " 和＝１", ""},
-    {KyoriStart::K1, true, D2, 8, 2, 1, "和＝", " 和＝２", ""},
-    {KyoriStart::K1, true, D3, 8, 3, 1, "和＝", " 和＝３", ""},
-    {KyoriStart::K1, true, D4, 8, 4, 1, "和＝", " 和＝４", ""},
-    {KyoriStart::K1, true, D5, 8, 5, 1, "和＝", " 和＝５", ""},
-    {KyoriStart::K1, true, D6, 8, 6, 1, "和＝", " 和＝６", ""},
-    {KyoriStart::K1, true, D7, 8, 7, 1, "和＝", " 和＝７", ""},
-    {KyoriStart::K1, true, D8, 8, 8, 1, "和＝", " 和＝８", ""},
-    {KyoriStart::K1, true, D9, 8, 9, 1, "和＝", " 和＝９", ""},
     {KyoriStart::K1, true, Minus, 1, 56, 1, "和＝", " 和＝", "－"},
     {KyoriStart::K1, false, Minus, 1, 56, 1, "和＝", " 和＝", "－"},
     {KyoriStart::K1, true, Wa, 1, 56, 1, "和＝", " 和＝", "－"},
     {KyoriStart::K1, true, Sa, 1, 56, 2, "差＝", " 差＝", "－"},
     {KyoriStart::K1, true, Kesu, 0, 56, 1, "和＝", "", ""},
 
-    {KyoriStart::K8, true, D0, 9, 40, 1, "和＝", " 和＝４０", ""},
-    {KyoriStart::K8, true, D1, 9, 41, 1, "和＝", " 和＝４１", ""},
-    {KyoriStart::K8, true, D2, 9, 42, 1, "和＝", " 和＝４２", ""},
-    {KyoriStart::K8, true, D3, 9, 43, 1, "和＝", " 和＝４３", ""},
-    {KyoriStart::K8, true, D4, 9, 44, 1, "和＝", " 和＝４４", ""},
-    {KyoriStart::K8, true, D5, 9, 45, 1, "和＝", " 和＝４５", ""},
-    {KyoriStart::K8, true, D6, 9, 46, 1, "和＝", " 和＝４６", ""},
-    {KyoriStart::K8, true, D7, 9, 47, 1, "和＝", " 和＝４７", ""},
-    {KyoriStart::K8, true, D8, 9, 48, 1, "和＝", " 和＝４８", ""},
-    {KyoriStart::K8, true, D9, 9, 49, 1, "和＝", " 和＝４９", ""},
     {KyoriStart::K8, true, Minus, 8, 4, 1, "和＝", " 和＝４", "－"},
     {KyoriStart::K8, false, Minus, 8, 4, 1, "和＝", " 和＝４", "－"},
     {KyoriStart::K8, true, Wa, 1, 4, 1, "和＝", " 和＝", "－"},
     {KyoriStart::K8, true, Sa, 1, 4, 2, "差＝", " 差＝", "－"},
     {KyoriStart::K8, true, Kesu, 0, 4, 1, "和＝", "", ""},
 
-    {KyoriStart::K9, true, D0, 9, 56, 2, "差＝", " 差＝５６", ""},
-    {KyoriStart::K9, true, D1, 8, 1, 2, "差＝", " 差＝１", ""},
-    {KyoriStart::K9, true, D2, 8, 2, 2, "差＝", " 差＝２", ""},
-    {KyoriStart::K9, true, D3, 8, 3, 2, "差＝", " 差＝３", ""},
-    {KyoriStart::K9, true, D4, 8, 4, 2, "差＝", " 差＝４", ""},
-    {KyoriStart::K9, true, D5, 8, 5, 2, "差＝", " 差＝５", ""},
-    {KyoriStart::K9, true, D6, 8, 6, 2, "差＝", " 差＝６", ""},
-    {KyoriStart::K9, true, D7, 8, 7, 2, "差＝", " 差＝７", ""},
-    {KyoriStart::K9, true, D8, 8, 8, 2, "差＝", " 差＝８", ""},
-    {KyoriStart::K9, true, D9, 8, 9, 2, "差＝", " 差＝９", ""},
     {KyoriStart::K9, true, Minus, 9, 56, 2, "差＝", " 差＝５６", "－"},
     {KyoriStart::K9, false, Minus, 9, 56, 2, "差＝", " 差＝５６", "－"},
     {KyoriStart::K9, true, Wa, 1, 56, 1, "和＝", " 和＝", "－"},
@@ -402,8 +350,52 @@ constexpr KyoriRow kKyoriRows[] = {
     {KyoriStart::K9, true, Kesu, 0, 56, 2, "差＝", "", ""},
 };
 
+// The digit keys "０".."９" from each start, minus pending, by digit. A digit
+// never changes the kind of target; it empties the minus unless it is ignored
+// before a kind is chosen.
+struct KyoriDigitRow {
+  KyoriStart start;
+  std::int32_t mode;
+  std::string_view caption;
+  std::string_view sign;
+  std::array<std::int32_t, 10> state;
+  std::array<std::int32_t, 10> value;
+  std::array<std::string_view, 10> label;
+};
+constexpr KyoriDigitRow kKyoriDigitRows[] = {
+    {KyoriStart::K0, 2, "差＝", "－",
+     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {56, 56, 56, 56, 56, 56, 56, 56, 56, 56},
+     {"", "", "", "", "", "", "", "", "", ""}},
+    {KyoriStart::K1, 1, "和＝", "",
+     {1, 8, 8, 8, 8, 8, 8, 8, 8, 8},
+     {56, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+     {" 和＝", " 和＝１", " 和＝２", " 和＝３", " 和＝４", " 和＝５", " 和＝６", " 和＝７", " 和＝８", " 和＝９"}},
+    {KyoriStart::K8, 1, "和＝", "",
+     {9, 9, 9, 9, 9, 9, 9, 9, 9, 9},
+     {40, 41, 42, 43, 44, 45, 46, 47, 48, 49},
+     {" 和＝４０", " 和＝４１", " 和＝４２", " 和＝４３", " 和＝４４", " 和＝４５", " 和＝４６", " 和＝４７", " 和＝４８",
+      " 和＝４９"}},
+    {KyoriStart::K9, 2, "差＝", "",
+     {9, 8, 8, 8, 8, 8, 8, 8, 8, 8},
+     {56, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+     {" 差＝５６", " 差＝１", " 差＝２", " 差＝３", " 差＝４", " 差＝５", " 差＝６", " 差＝７", " 差＝８", " 差＝９"}},
+};
+
+// Every key in every start: the rows above, each digit row as ten rows.
+std::vector<KyoriRow> KyoriRows() {
+  std::vector<KyoriRow> rows;
+  for (const KyoriDigitRow& r : kKyoriDigitRows) {
+    for (std::size_t d = 0; d < 10; ++d) {
+      rows.push_back({r.start, true, static_cast<Key>(d), r.state[d], r.value[d], r.mode, r.caption, r.label[d], r.sign});
+    }
+  }
+  rows.insert(rows.end(), std::begin(kKyoriKeyRows), std::end(kKyoriKeyRows));
+  return rows;
+}
+
 TEST(KeypadDistanceTable, EveryKeyInEveryState) {
-  for (const KyoriRow& row : kKyoriRows) {
+  for (const KyoriRow& row : KyoriRows()) {
     SCOPED_TRACE(std::string(kKyoriStartNames[static_cast<std::size_t>(row.start)]) +
                  (row.minusPending ? ", minus pending" : "") + ", key " + std::string(KeyName(row.key)));
     Exercise ex = Prefilled();  // field 5 active, 差＝56, KyoriState 9
