@@ -1,6 +1,8 @@
 // The exercise state: Syokika, the initialisation that the first activation
 // of the window and the retry key run on it, and the three predicates that
-// decide what the repaint marks and whether it runs the locus test.
+// decide what the repaint marks and whether it runs the locus test. (What
+// Syokika leaves, member by member, is checked with the whole entry in
+// Keypad_test.cpp.)
 #include "exercise/ExerciseState.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +17,8 @@ namespace {
 
 using exercise_asserts::SameState;
 
-// A state in the middle of an exercise with every member away from its start
-// value, so that any member Syokika touches by mistake shows.
+// A state in the middle of an exercise, with every member away from its start
+// value.
 ExerciseState MidExercise() {
   ExerciseState s;
   s.ViewSpan = 7;
@@ -46,49 +48,10 @@ ExerciseState MidExercise() {
   return s;
 }
 
-// What Syokika must leave: the span of the scroll position, the entries
-// emptied and field 1 selected; everything else as it was.
-ExerciseState Initialised(ExerciseState s, std::int32_t span) {
-  s.ViewSpan = span;
-  s.KyoriCaption.clear();
-  s.SignText.clear();
-  s.KyoriState = 0;
-  s.F1XState = 0;
-  s.F1YState = 0;
-  s.F2XState = 0;
-  s.F2YState = 0;
-  s.PointSet = 0;
-  s.ActiveField = 1;
-  return s;
-}
-
 struct StartCase {
   const char* name;
   ExerciseState state;
 };
-
-// The scroll bar at its ends and at its initial position.
-constexpr struct {
-  std::int32_t position;
-  std::int32_t span;
-} kPositions[] = {{0, 36}, {51, 20}, {100, 4}};
-
-TEST(Syokika, EmptiesTheEntriesAndKeepsTheExercise) {
-  const StartCase starts[] = {{"program start", ExerciseState{}}, {"mid exercise", MidExercise()}};
-  for (const StartCase& start : starts) {
-    for (const auto& pos : kPositions) {
-      SCOPED_TRACE(std::string(start.name) + ", scroll position " + std::to_string(pos.position));
-      ExerciseState s = start.state;
-      Syokika(s, pos.position);
-      EXPECT_EQ(s.ViewSpan, pos.span);
-      EXPECT_EQ(s.ActiveField, 1);
-      EXPECT_TRUE(SameState(s, Initialised(start.state, pos.span)));
-      EXPECT_FALSE(F1Entered(s));
-      EXPECT_FALSE(F2Entered(s));
-      EXPECT_FALSE(LocusReady(s));
-    }
-  }
-}
 
 TEST(Syokika, TwiceIsTheSameAsOnce) {
   const StartCase starts[] = {{"program start", ExerciseState{}}, {"mid exercise", MidExercise()}};

@@ -780,33 +780,47 @@ TEST_F(KeypadTest, SyokikaResetsTheEntryAndKeepsTheValues) {
   PlaceP(ex, TRealPoint{2.0f, 3.0f}, 4);
   ex.State.PointText = "(2.00 , 3.00)";
   ex.State.ClickDot = TRealPoint{396.0f, 231.0f};
+  // The memory's unused slots hold old points too, so that a write to any slot shows.
+  for (std::size_t i = 5; i < ex.State.Zanzo.size(); ++i) {
+    ex.State.Zanzo[i] = TRealPoint{static_cast<float>(i) / 4.0f, -static_cast<float>(i)};
+  }
   Select(ex, 4);
   Press(ex, {D7, Minus});
 
+  struct Start {
+    const char* name;
+    Exercise exercise;
+  };
+  const Start starts[] = {{"program start", Exercise{}}, {"mid exercise", ex}};
   struct Row {
     std::int32_t position;
     std::int32_t viewSpan;
   };
   static constexpr Row kRows[] = {{0, 36}, {51, 20}, {100, 4}};
-  for (const Row& row : kRows) {
-    SCOPED_TRACE("scroll position " + std::to_string(row.position));
-    Exercise e = ex;
-    Snapshot expected = Snap(e);
-    e.Syokika(row.position);
+  for (const Start& start : starts) {
+    for (const Row& row : kRows) {
+      SCOPED_TRACE(std::string(start.name) + ", scroll position " + std::to_string(row.position));
+      Exercise e = start.exercise;
+      Snapshot expected = Snap(e);
+      e.Syokika(row.position);
 
-    expected.State.ViewSpan = row.viewSpan;
-    expected.State.KyoriCaption.clear();
-    expected.State.SignText.clear();
-    expected.State.F1XState = expected.State.F1YState = expected.State.F2XState = expected.State.F2YState = 0;
-    expected.State.KyoriState = 0;
-    expected.State.PointSet = 0;
-    for (auto& label : expected.Labels) label.clear();
-    SetSelection(expected, 1);
-    ExpectSnapshot(e, expected);
+      expected.State.ViewSpan = row.viewSpan;
+      expected.State.KyoriCaption.clear();
+      expected.State.SignText.clear();
+      expected.State.F1XState = expected.State.F1YState = expected.State.F2XState = expected.State.F2YState = 0;
+      expected.State.KyoriState = 0;
+      expected.State.PointSet = 0;
+      for (auto& label : expected.Labels) label.clear();
+      SetSelection(expected, 1);
+      ExpectSnapshot(e, expected);
+      EXPECT_FALSE(F1Entered(e.State));
+      EXPECT_FALSE(F2Entered(e.State));
+      EXPECT_FALSE(LocusReady(e.State));
 
-    // Twice is the same as once.
-    e.Syokika(row.position);
-    ExpectSnapshot(e, expected);
+      // Twice is the same as once.
+      e.Syokika(row.position);
+      ExpectSnapshot(e, expected);
+    }
   }
 }
 
