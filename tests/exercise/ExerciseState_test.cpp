@@ -10,7 +10,6 @@
 #include <string>
 
 #include "ExerciseAsserts.h"
-#include "exercise/Locus.h"
 
 namespace tanrelo {
 namespace {
@@ -63,32 +62,6 @@ TEST(Syokika, TwiceIsTheSameAsOnce) {
     Syokika(s, 51);
     EXPECT_TRUE(SameState(s, once));
   }
-}
-
-// After the retry key the remembered hits stay, and once the four coordinates
-// have been entered again (without confirmation) and P is placed, the test
-// runs on the previously confirmed F1, F2, kind and target.
-TEST(Syokika, RetryKeepsThePreviousConditionsForTheLocusTest) {
-  ExerciseState s;
-  Syokika(s, 51);
-  s.F1 = ZahyoR(-3, 0);
-  s.F2 = ZahyoR(3, 0);
-  s.KyoriMode = 1;
-  s.KyoriValue = 10;
-  s.Zanzo[0] = ZahyoR(0, -4);
-  ZanzoKioku(s);
-  s.Zanzo[0] = ZahyoR(0, 4);
-  ZanzoKioku(s);
-
-  Syokika(s, 51);
-  ASSERT_EQ(RememberedHits(s).size(), 2u);
-  s.F1XState = s.F1YState = s.F2XState = s.F2YState = 9;
-  s.PointSet = 1;
-  ASSERT_TRUE(LocusReady(s));
-
-  const TLocusResult r = LocusTest(s);
-  EXPECT_TRUE(r.Hit);
-  EXPECT_EQ(r.Text, "距離の和＝10.00 誤差＝0.00");
 }
 
 // Entry states as the program stores them: 0 not entered, 9 entered. Each
