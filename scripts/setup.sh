@@ -31,14 +31,15 @@ WEB_PACKAGES=(
 
 # Everything else: the tests (GoogleTest, a virtual X display and the tools
 # that drive and photograph it, window managers, an assistive-technology
-# bus, the browser and a web server for the page), the benchmarks and the
-# Debian package's checks.
+# bus, the three browsers the page is tested in (Chromium, Firefox ESR, and
+# WebKitGTK through its driver) and a web server for it), the benchmarks and
+# the Debian package's checks.
 PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxcb1-dev libxcb-damage0-dev xvfb xauth xdotool x11-utils imagemagick strace time
   openbox wmctrl weston
   lintian desktop-file-utils appstream dpkg-dev file
-  python3-pil chromium nginx-light
+  python3-pil chromium firefox-esr webkit2gtk-driver nginx-light
   at-spi2-core python3-pyatspi dbus
 )
 

@@ -2,31 +2,11 @@
 // example, a difference case, the zoom scroll bar in every way it moves, and
 // retry. The strip's texts and the entry are checked along the way.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
 
 import {
-  START_POSITION, WORKED_EXAMPLE, WORKED_LABELS, clickArea, expectEntry, expectNoProblems, expectPicture, launchBrowser,
-  newPage, openTanrelo, position, press, pressAll, scrollParts, servedUrl, settle, view, withFrame,
+  START_POSITION, WORKED_EXAMPLE, WORKED_LABELS, clickArea, engineTest, expectEntry, expectNoProblems, expectPicture,
+  focus, position, press, pressAll, scrollParts, settle, view, withFrame,
 } from './harness.mjs';
-
-let browser;
-let served;
-
-before(async () => {
-  served = await servedUrl();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await served?.stop();
-});
-
-async function freshPage() {
-  const page = await newPage(browser);
-  await openTanrelo(page, served.url);
-  return page;
-}
 
 // Types the conditions and confirms; confirming draws the fresh grid with F1
 // and F2 and blanks the strip.
@@ -50,19 +30,19 @@ async function clickThrough(page, keys, clicks) {
   return actions;
 }
 
-test('the worked example: a hit on the ellipse, then a miss inside it', async () => {
-  const page = await freshPage();
+engineTest('the worked example: a hit on the ellipse, then a miss inside it', async (ctx) => {
+  const page = await ctx.open();
   await enter(page, WORKED_EXAMPLE, WORKED_LABELS);
   await clickThrough(page, WORKED_EXAMPLE, [
     { at: [330, 198], point: '点Ｐ (0.00 , 4.00)', result: '距離の和＝10.00 誤差＝0.00' },
     { at: [330, 210], point: '点Ｐ (0.00 , 3.64)', result: '距離の和＝9.43 誤差＝0.57' },
   ]);
-  expectNoProblems(page);
+  await expectNoProblems(page);
   await page.close();
 });
 
-test('a difference case: hits on both branches are remembered, a miss draws the yellow path', async () => {
-  const page = await freshPage();
+engineTest('a difference case: hits on both branches are remembered, a miss draws the yellow path', async (ctx) => {
+  const page = await ctx.open();
   // F1 (-4, 1), F2 (5, -2), the difference 3.
   const keys = ['BtnMinus', 'Btn04', 'SbnY1Zahyo', 'Btn01', 'SbnX2Zahyo', 'Btn05', 'SbnY2Zahyo', 'BtnMinus', 'Btn02',
     'SbnKyori', 'BtnKyoriSa', 'Btn03', 'BtnKettei'];
@@ -73,12 +53,12 @@ test('a difference case: hits on both branches are remembered, a miss draws the 
     { at: [330, 330], point: '点Ｐ (0.00 , 0.00)', result: '距離の差＝1.26 誤差＝1.74' },
     { at: [332, 112], point: '点Ｐ (0.06 , 6.61)', result: '距離の差＝3.00 誤差＝0.00' },
   ]);
-  expectNoProblems(page);
+  await expectNoProblems(page);
   await page.close();
 });
 
-test('zoom: arrows, trough, keys and the thumb move the scroll bar, and the picture follows', async () => {
-  const page = await freshPage();
+engineTest('zoom: arrows, trough, keys and the thumb move the scroll bar, and the picture follows', async (ctx) => {
+  const page = await ctx.open();
   await enter(page, WORKED_EXAMPLE, WORKED_LABELS);
   const base = await clickThrough(page, WORKED_EXAMPLE, [
     { at: [330, 198], point: '点Ｐ (0.00 , 4.00)', result: '距離の和＝10.00 誤差＝0.00' },
@@ -87,13 +67,13 @@ test('zoom: arrows, trough, keys and the thumb move the scroll bar, and the pict
 
   const click = (part) => async () => {
     const parts = await scrollParts(page);
-    if (part === 'trough-right') await page.mouse.click((parts.thumb.right + parts.right.left) / 2, parts.bar.y);
-    else if (part === 'trough-left') await page.mouse.click((parts.left.right + parts.thumb.left) / 2, parts.bar.y);
-    else await page.mouse.click(parts[part].x, parts[part].y);
+    if (part === 'trough-right') await page.click((parts.thumb.right + parts.right.left) / 2, parts.bar.y);
+    else if (part === 'trough-left') await page.click((parts.left.right + parts.thumb.left) / 2, parts.bar.y);
+    else await page.click(parts[part].x, parts[part].y);
   };
   const key = (name) => async () => {
-    await page.focus('#ScrollBar1');
-    await page.keyboard.press(name);
+    await focus(page, 'ScrollBar1');
+    await page.key(name);
   };
   // Each step from where the one before left the bar.
   const steps = [
@@ -133,18 +113,17 @@ test('zoom: arrows, trough, keys and the thumb move the scroll bar, and the pict
   // the middle position, give or take a rounding; past either end, the end.
   const drag = async (name, targetX, expectRange) => {
     const parts = await scrollParts(page);
-    await page.mouse.move(parts.thumb.x, parts.thumb.y);
-    await page.mouse.down();
+    await page.down(parts.thumb.x, parts.thumb.y);
     const from = await position(page);
     const halfway = (parts.thumb.x + targetX) / 2;
     if (Math.abs(halfway - parts.thumb.x) > 8) {
-      await withFrame(page, () => page.mouse.move(halfway, parts.thumb.y, { steps: 3 }));
+      await withFrame(page, () => page.move(halfway, parts.thumb.y, { steps: 3 }));
       const moving = await position(page);
       assert.notEqual(moving, from, `${name}: the bar moves while the thumb is dragged`);
       await expectPicture(page, [...base, `scroll:${moving}`], `${name}, while dragging`);
     }
-    await page.mouse.move(targetX, parts.thumb.y, { steps: 3 });
-    await page.mouse.up();
+    await page.move(targetX, parts.thumb.y, { steps: 3 });
+    await page.up();
     await settle(page);
     const p = await position(page);
     assert.ok(p >= expectRange[0] && p <= expectRange[1], `${name}: position ${p}, expected ${expectRange.join('..')}`);
@@ -160,12 +139,12 @@ test('zoom: arrows, trough, keys and the thumb move the scroll bar, and the pict
 
   // P is where it was, in plane units, at every zoom.
   expectEntry(await view(page), { selected: null, strip: ['点Ｐ (0.00 , 4.00)', '距離の和＝10.00 誤差＝0.00'], position: 100 });
-  expectNoProblems(page);
+  await expectNoProblems(page);
   await page.close();
 });
 
-test('retry empties the entry and keeps the picture until the next click', async () => {
-  const page = await freshPage();
+engineTest('retry empties the entry and keeps the picture until the next click', async (ctx) => {
+  const page = await ctx.open();
   await enter(page, WORKED_EXAMPLE, WORKED_LABELS);
   const base = await clickThrough(page, WORKED_EXAMPLE, [
     { at: [330, 198], point: '点Ｐ (0.00 , 4.00)', result: '距離の和＝10.00 誤差＝0.00' },
@@ -187,6 +166,6 @@ test('retry empties the entry and keeps the picture until the next click', async
   await pressAll(page, ['Btn09', 'BtnKettei']);
   await settle(page);
   expectEntry(await view(page), { selected: 'SbnY1Zahyo', labels: [' ９', '', '', '', ''] }, 'a new entry after retry');
-  expectNoProblems(page);
+  await expectNoProblems(page);
   await page.close();
 });

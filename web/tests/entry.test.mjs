@@ -1,25 +1,11 @@
 // The page as it starts, the condition entry (selectors, keys, confirm with
-// a field missing) and the quit key, in one browser.
+// a field missing) and the quit key, in each engine.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
 
 import {
-  AREA, LABELS, START_POSITION, WAIT_MS, WORKED_EXAMPLE, designControls, expectEntry, expectNoProblems, expectPicture,
-  launchBrowser, newPage, openTanrelo, position, press, pressAll, ready, servedUrl, settle, view,
+  AREA, LABELS, START_POSITION, WORKED_EXAMPLE, activeId, clickArea, designControls, engineTest, expectEntry,
+  expectNoProblems, expectPicture, focus, openTanrelo, position, press, pressAll, ready, settle, view, waitFor,
 } from './harness.mjs';
-
-let browser;
-let served;
-
-before(async () => {
-  served = await servedUrl();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await served?.stop();
-});
 
 const EMPTY_LABELS = ['', '', '', '', ''];
 
@@ -28,13 +14,15 @@ const EMPTY_LABELS = ['', '', '', '', ''];
 async function expectStartState(page, what) {
   expectEntry(await view(page), { selected: 'SbnX1Zahyo', labels: EMPTY_LABELS, strip: ['', ''], position: START_POSITION }, what);
   await expectPicture(page, [], what);
-  assert.equal(await page.$eval('#Ended', (el) => el.hidden || getComputedStyle(el).display === 'none'), true, `#Ended is hidden (${what})`);
+  assert.equal(await page.evaluate(() => {
+    const el = document.getElementById('Ended');
+    return el.hidden || getComputedStyle(el).display === 'none';
+  }), true, `#Ended is hidden (${what})`);
 }
 
-test('start-up: every control of the design, the zoom at 51, X1 selected, empty labels and the empty grid', async () => {
-  const page = await newPage(browser);
-  await openTanrelo(page, served.url);
-  assert.equal(await page.$eval('html', (el) => el.lang), 'ja');
+engineTest('start-up: every control of the design, the zoom at 51, X1 selected, empty labels and the empty grid', async (ctx) => {
+  const page = await ctx.open();
+  assert.equal(await page.evaluate(() => document.documentElement.lang), 'ja');
 
   const controls = designControls();
   assert.ok(controls.length > 0, 'the design lists no controls');
@@ -100,13 +88,12 @@ test('start-up: every control of the design, the zoom at 51, X1 selected, empty 
   assert.equal(seen.get('定点Ｆ２のY座標の入力欄'), 'LblY2Zahyo');
 
   await expectStartState(page, 'the start');
-  expectNoProblems(page);
+  await expectNoProblems(page);
   await page.close();
 });
 
-test('the entry follows the selectors and the keys', async () => {
-  const page = await newPage(browser);
-  await openTanrelo(page, served.url);
+engineTest('the entry follows the selectors and the keys', async (ctx) => {
+  const page = await ctx.open();
   // Each step from the state the one before left; a selector that is down
   // goes up when clicked again, and the point buttons select their X field.
   const steps = [
@@ -127,33 +114,31 @@ test('the entry follows the selectors and the keys', async () => {
     expectEntry(await view(page), step, step.keys.join(' '));
   }
   await expectPicture(page, [], 'after the entry alone');
-  expectNoProblems(page);
+  await expectNoProblems(page);
   await page.close();
 });
 
 // The selectors take no focus: a click on one leaves the keyboard where it
 // was, so the zoom bar's keys still zoom and Enter or Space does not toggle
 // the selector behind the learner's back.
-test('a click on a selector leaves the focus where it was', async () => {
-  const page = await newPage(browser);
-  await openTanrelo(page, served.url);
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'ScrollBar1', 'the zoom bar has the focus at the start');
+engineTest('a click on a selector leaves the focus where it was', async (ctx) => {
+  const page = await ctx.open();
+  assert.equal(await activeId(page), 'ScrollBar1', 'the zoom bar has the focus at the start');
   await press(page, 'SbnY1Zahyo');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'ScrollBar1');
-  await page.keyboard.press('ArrowRight');
+  assert.equal(await activeId(page), 'ScrollBar1');
+  await page.key('ArrowRight');
   await settle(page);
   assert.equal(await position(page), START_POSITION + 1);
-  await page.keyboard.press('Enter');
-  await page.keyboard.press('Space');
+  await page.key('Enter');
+  await page.key('Space');
   await settle(page);
   expectEntry(await view(page), { selected: 'SbnY1Zahyo', labels: EMPTY_LABELS, strip: ['', ''], position: START_POSITION + 1 },
     'after Enter and Space');
-  expectNoProblems(page);
+  await expectNoProblems(page);
 });
 
-test('confirm with a condition missing selects the first one missing and draws nothing', async () => {
-  const page = await newPage(browser);
-  await openTanrelo(page, served.url);
+engineTest('confirm with a condition missing selects the first one missing and draws nothing', async (ctx) => {
+  const page = await ctx.open();
   const F1 = ['Btn04', 'SbnY1Zahyo', 'Btn01'];
   const F2 = ['SbnX2Zahyo', 'BtnMinus', 'Btn05', 'SbnY2Zahyo', 'Btn02'];
   const cases = [
@@ -166,7 +151,7 @@ test('confirm with a condition missing selects the first one missing and draws n
     { name: 'F1 x cancelled', keys: [...F1, ...F2, 'SbnX1Zahyo', 'BtnKesu'], selected: 'SbnX1Zahyo', labels: ['', ' １', ' －５', ' ２', ''] },
   ];
   for (const c of cases) {
-    await page.reload({ waitUntil: 'load', timeout: WAIT_MS });
+    await page.reload();
     await ready(page);
     await pressAll(page, c.keys);
     await press(page, 'BtnKettei');
@@ -174,47 +159,45 @@ test('confirm with a condition missing selects the first one missing and draws n
     expectEntry(await view(page), { selected: c.selected, labels: c.labels, strip: ['', ''] }, c.name);
     await expectPicture(page, [], c.name);
   }
-  expectNoProblems(page);
+  await expectNoProblems(page);
   await page.close();
 });
 
-test('終わる in a tab shows that the exercise ended, and #Restart gives a fresh start', async () => {
-  const page = await newPage(browser);
-  await openTanrelo(page, served.url);
+engineTest('終わる in a tab shows that the exercise ended, and #Restart gives a fresh start', async (ctx) => {
+  const page = await ctx.open();
   // Something to forget: conditions, a hit, another zoom.
   await pressAll(page, WORKED_EXAMPLE);
-  const area = await page.$('#PaintBox1');
-  await area.click();
-  await page.focus('#ScrollBar1');
-  await page.keyboard.press('End');
+  await clickArea(page, 330, 330);
+  await focus(page, 'ScrollBar1');
+  await page.key('End');
   await settle(page);
 
   await press(page, 'BtnSyuryo');
-  await page.waitForFunction(() => {
+  await waitFor(page, () => {
     const el = document.getElementById('Ended');
     return !el.hidden && getComputedStyle(el).display !== 'none' && el.getBoundingClientRect().width > 0;
-  }, { timeout: WAIT_MS });
-  assert.equal(await page.$eval('#Restart', (el) => el.tagName), 'BUTTON');
-  assert.ok(await page.$eval('#Restart', (el) => el.getBoundingClientRect().width > 0), '#Restart is shown');
+  }, undefined, { what: '#Ended' });
+  assert.equal(await page.evaluate(() => document.getElementById('Restart').tagName), 'BUTTON');
 
-  // The restart may build the page afresh or reset it in place.
-  await page.click('#Restart');
-  await page.waitForFunction(
-    () => document.getElementById('Ended')?.hidden === true && window.tanreloReady instanceof Promise,
-    { timeout: WAIT_MS });
+  // The restart may build the page afresh or reset it in place (press()
+  // checks that #Restart is shown).
+  await press(page, 'Restart');
+  await waitFor(page, () => document.getElementById('Ended')?.hidden === true && window.tanreloReady instanceof Promise,
+    undefined, { what: 'the restart' });
   await ready(page);
   await settle(page);
   await expectStartState(page, 'after restart');
-  expectNoProblems(page);
+  await expectNoProblems(page);
   await page.close();
 });
 
-test('終わる in an installed app window closes the window', async () => {
-  const page = await newPage(browser);
+engineTest('終わる in an installed app window closes the window', async (ctx) => {
+  const page = await ctx.newPage();
   // A headless tab cannot be an installed app's window, and the protocol
   // emulates no display mode: the page is told so through matchMedia, and
-  // window.close is counted instead of run.
-  await page.evaluateOnNewDocument(() => {
+  // window.close is counted instead of run. Where no script can run before
+  // the page's own, the stand-in comes after the start, before 終わる asks.
+  const standIn = () => {
     const matchMedia = window.matchMedia.bind(window);
     window.matchMedia = (query) => {
       if (!/display-mode\s*:\s*standalone/.test(query)) return matchMedia(query);
@@ -223,10 +206,12 @@ test('終わる in an installed app window closes the window', async () => {
     };
     window.closeCalls = 0;
     window.close = () => { window.closeCalls += 1; };
-  });
-  await openTanrelo(page, served.url);
+  };
+  if (ctx.engine.initScripts) await page.addInitScript(standIn);
+  await openTanrelo(page, ctx.url);
+  if (!ctx.engine.initScripts) await page.evaluate(standIn);
   await press(page, 'BtnSyuryo');
-  await page.waitForFunction(() => window.closeCalls > 0, { timeout: WAIT_MS });
-  expectNoProblems(page);
+  await waitFor(page, () => window.closeCalls > 0, undefined, { what: 'window.close' });
+  await expectNoProblems(page);
   await page.close();
 });

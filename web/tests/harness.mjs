@@ -1,6 +1,7 @@
-// What the browser tests share: the served page, the browser, the page's
-// controls as the window's design names them, the drawing area's pixels and
-// the native reference picture they are compared with.
+// What the browser tests share: the served page, the engines and the page
+// every test drives through them, the page's controls as the window's design
+// names them, the drawing area's pixels and the native reference picture
+// they are compared with.
 //
 // Environment (run.sh sets it):
 //   TANRELO_WEB_URL         the served page (a server run.sh started); without
@@ -9,7 +10,10 @@
 //   TANRELO_WEB_REFERENCE   the native reference tool (web_reference)
 //   TANRELO_WEB_NODE_MODULES  where npm ci put puppeteer-core (default: beside this file)
 //   TANRELO_WEB_ARTIFACTS   where pictures that differ are written (PPM)
-//   CHROMIUM                the browser (default /usr/bin/chromium)
+//   TANRELO_WEB_ENGINES     the engines to run in: chromium firefox webkit (the default: all)
+//   TANRELO_WEB_TIMES       a file each engine's time in each test file is added to
+//   CHROMIUM, FIREFOX       the browsers (default /usr/bin/chromium, /usr/bin/firefox-esr)
+//   WEBKIT_WEBDRIVER, WEBKIT_MINIBROWSER  WebKitGTK's driver and browser
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -17,7 +21,10 @@ import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
+import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+
+import { WebDriverSession, startXvfb, webDriverKey } from './webdriver.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const SOURCE_ROOT = path.resolve(here, '..', '..');
@@ -105,7 +112,18 @@ export async function servedUrl() {
   return startServer();
 }
 
-// ---- the browser ----
+// ---- the engines ----
+//
+// Every browser test is written once against the page below and runs in each
+// engine the run asks for (TANRELO_WEB_ENGINES, default all three):
+//   chromium  Debian's Chromium, headless, through puppeteer-core (DevTools)
+//   firefox   Debian's Firefox ESR, headless, through puppeteer-core (WebDriver BiDi)
+//   webkit    WebKitGTK's MiniBrowser through WebKitWebDriver (W3C WebDriver),
+//             on a private Xvfb display
+// What an engine cannot do is said in its entry, and a test that needs it is
+// skipped there with that reason.
+
+export const ENGINE_NAMES = ['chromium', 'firefox', 'webkit'];
 
 // The browser reaches nothing but this machine: its own background services
 // (updates, network time, accounts) would otherwise try other hosts. Every
@@ -118,47 +136,382 @@ const LOCAL_ONLY = [
   '--disable-domain-reliability', '--disable-breakpad', '--no-pings', '--metrics-recording-only',
   '--disable-features=NetworkTimeServiceQuerying,OptimizationHints,MediaRouter,Translate,AutofillServerCommunication',
 ];
+// The same for Firefox, as preferences: a proxy where nothing listens for
+// everything but loopback, and its own services off.
+const LOCAL_ONLY_FIREFOX = {
+  'network.proxy.type': 1, 'network.proxy.http': '127.0.0.1', 'network.proxy.http_port': 9,
+  'network.proxy.ssl': '127.0.0.1', 'network.proxy.ssl_port': 9, 'network.proxy.no_proxies_on': '127.0.0.1, localhost',
+  'network.proxy.allow_hijacking_localhost': false, 'app.update.enabled': false, 'browser.safebrowsing.malware.enabled': false,
+  'browser.safebrowsing.phishing.enabled': false, 'datareporting.policy.dataSubmissionEnabled': false,
+  'toolkit.telemetry.enabled': false, 'network.captive-portal-service.enabled': false, 'network.connectivity-service.enabled': false,
+  'extensions.update.enabled': false, 'browser.search.update': false, 'services.settings.server': 'http://127.0.0.1:9/',
+  'dom.serviceWorkers.enabled': true, 'dom.serviceWorkers.testing.enabled': true,
+};
 
-export async function launchBrowser(extraArgs = []) {
-  const args = ['--disable-dev-shm-usage', '--no-first-run', '--no-default-browser-check', '--mute-audio',
-    ...LOCAL_ONLY, ...extraArgs];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // Chromium refuses root otherwise
-  return puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args,
-    defaultViewport: { width: 1366, height: 768 },
-    protocolTimeout: 60000,
-  });
+export const WEBKIT_BROWSER = process.env.WEBKIT_MINIBROWSER
+  || ['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser', '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.0/MiniBrowser',
+    '/usr/lib/aarch64-linux-gnu/webkit2gtk-4.1/MiniBrowser'].find((p) => fs.existsSync(p))
+  || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+export const ENGINES = {
+  chromium: {
+    name: 'chromium',
+    touch: true,            // a touch screen is emulated: touch events, a coarse pointer
+    taps: true,             // taps can be sent
+    initScripts: true,      // scripts that run before the page's own
+    offline: true,          // the network can be cut for a page
+    devtools: true,         // Chromium's own protocol (worker requests, cookies)
+    minWidth: 0,            // the narrowest viewport it can be given
+    launch: () => launchPuppeteer('chrome'),
+  },
+  firefox: {
+    name: 'firefox',
+    touch: false,           // no touch screen is emulated ...
+    taps: true,             // ... but taps arrive as touch pointer events
+    initScripts: true,
+    offline: true,
+    devtools: false,
+    minWidth: 0,
+    launch: () => launchPuppeteer('firefox'),
+  },
+  webkit: {
+    name: 'webkit',
+    touch: false,
+    taps: false,            // WebKitGTK's driver has no touch input
+    initScripts: false,     // WebDriver classic runs scripts only in the loaded page
+    offline: false,         // the server is stopped instead
+    devtools: false,
+    minWidth: 0,            // set from the window's narrowest size once started
+    launch: () => launchWebKit(),
+  },
+};
+
+export function selectedEngines() {
+  const names = (process.env.TANRELO_WEB_ENGINES || ENGINE_NAMES.join(' ')).split(/[\s,]+/).filter(Boolean);
+  for (const n of names) assert.ok(ENGINES[n], `TANRELO_WEB_ENGINES: no engine '${n}' (${ENGINE_NAMES.join(', ')})`);
+  return names.map((n) => ENGINES[n]);
 }
 
-// A new page that keeps what went wrong on it: script errors, console
-// errors and policy violations (a CSP report).
-export async function newPage(browser, viewport) {
-  const page = await browser.newPage();
-  if (viewport) await page.setViewport(viewport);
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(`script error: ${e.message}`));
-  page.on('console', (m) => {
-    if (m.type() === 'error') problems.push(`console error: ${m.text()}${m.location()?.url ? ` (${m.location().url})` : ''}`);
-  });
-  page.on('response', (r) => { if (r.status() >= 400) problems.push(`HTTP ${r.status()} for ${r.url()}`); });
-  await page.evaluateOnNewDocument(() => {
-    document.addEventListener('securitypolicyviolation', (e) => {
-      console.error(`policy violation: ${e.violatedDirective} ${e.blockedURI}`);
+async function launchPuppeteer(browser) {
+  if (browser === 'chrome') {
+    const args = ['--disable-dev-shm-usage', '--no-first-run', '--no-default-browser-check', '--mute-audio', ...LOCAL_ONLY];
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // Chromium refuses root otherwise
+    return new PuppeteerBrowser(ENGINES.chromium, await puppeteer.launch({
+      executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      args,
+      defaultViewport: DEFAULT_VIEWPORT,
+      protocolTimeout: 60000,
+    }));
+  }
+  return new PuppeteerBrowser(ENGINES.firefox, await puppeteer.launch({
+    browser: 'firefox',
+    protocol: 'webDriverBiDi',
+    executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+    headless: true,
+    defaultViewport: DEFAULT_VIEWPORT,
+    extraPrefsFirefox: LOCAL_ONLY_FIREFOX,
+    protocolTimeout: 60000,
+  }));
+}
+
+const DEFAULT_VIEWPORT = { width: 1366, height: 768 };
+
+async function launchWebKit() {
+  const x = await startXvfb();
+  try {
+    // WebKit's own network services have nothing to reach but loopback.
+    const env = { ...process.env, DISPLAY: x.display, WAYLAND_DISPLAY: '', http_proxy: 'http://127.0.0.1:9',
+      https_proxy: 'http://127.0.0.1:9', no_proxy: '127.0.0.1,localhost' };
+    const session = await WebDriverSession.start({
+      driver: process.env.WEBKIT_WEBDRIVER || 'WebKitWebDriver',
+      env,
+      capabilities: {
+        alwaysMatch: {
+          browserName: 'MiniBrowser',
+          'webkitgtk:browserOptions': { binary: WEBKIT_BROWSER, args: ['--automation'] },
+        },
+      },
     });
-  });
-  page.problems = problems;
-  return page;
+    const browser = new WebDriverBrowser(ENGINES.webkit, session, x);
+    // The window's narrowest size, which the toolbar sets.
+    await session.windowRect({ width: 200, height: 600 });
+    ENGINES.webkit.minWidth = await session.execute(() => window.innerWidth);
+    return browser;
+  } catch (e) {
+    await x.stop();
+    throw e;
+  }
+}
+
+class PuppeteerBrowser {
+  constructor(engine, browser) {
+    this.engine = engine;
+    this.raw = browser;
+  }
+
+  async newPage(viewport) {
+    const raw = await this.raw.newPage();
+    const page = new PuppeteerPage(this.engine, raw);
+    if (viewport) await page.setViewport(viewport);
+    raw.on('pageerror', (e) => page.problemList.push(`script error: ${e.message}`));
+    raw.on('console', (m) => {
+      if (m.type() === 'error') page.problemList.push(`console error: ${m.text()}${m.location()?.url ? ` (${m.location().url})` : ''}`);
+    });
+    raw.on('response', (r) => { if (r.status() >= 400) page.problemList.push(`HTTP ${r.status()} for ${r.url()}`); });
+    await raw.evaluateOnNewDocument(() => {
+      document.addEventListener('securitypolicyviolation', (e) => {
+        console.error(`policy violation: ${e.violatedDirective} ${e.blockedURI}`);
+      });
+    });
+    return page;
+  }
+
+  createBrowserContext() { return this.raw.createBrowserContext(); }
+  async close() { await this.raw.close(); }
+}
+
+// Chromium alone, for the benchmarks, and its pages of the common kind.
+export function launchBrowser() { return ENGINES.chromium.launch(); }
+export function newPage(browser, viewport) { return browser.newPage(viewport); }
+
+// The page as every test sees it, whatever drives the engine. Points are CSS
+// pixels of the viewport.
+class PuppeteerPage {
+  constructor(engine, raw) {
+    this.engine = engine;
+    this.raw = raw;
+    this.problemList = [];
+  }
+
+  async goto(url) { await this.raw.goto(url, { waitUntil: 'load', timeout: WAIT_MS }); }
+  async reload() { await this.raw.reload({ waitUntil: 'load', timeout: WAIT_MS }); }
+  evaluate(fn, ...args) { return this.raw.evaluate(fn, ...args); }
+  async addInitScript(fn) { await this.raw.evaluateOnNewDocument(fn); }
+  async setViewport(v) {
+    const touch = Boolean(v.hasTouch) && this.engine.touch;
+    await this.raw.setViewport({ width: v.width, height: v.height, hasTouch: touch, isMobile: touch });
+  }
+  async setOffline(offline) { await this.raw.setOfflineMode(offline); }
+  async click(x, y) { await this.raw.mouse.click(x, y); }
+  async tap(x, y) { await this.raw.touchscreen.tap(x, y); }
+  async down(x, y, { touch = false } = {}) {
+    if (touch) {
+      await this.raw.touchscreen.touchStart(x, y);
+    } else {
+      await this.raw.mouse.move(x, y);
+      await this.raw.mouse.down();
+    }
+  }
+  async move(x, y, { touch = false, steps = 1 } = {}) {
+    if (touch) await this.raw.touchscreen.touchMove(x, y);
+    else await this.raw.mouse.move(x, y, { steps });
+  }
+  async up({ touch = false } = {}) {
+    if (touch) await this.raw.touchscreen.touchEnd();
+    else await this.raw.mouse.up();
+  }
+  async key(name) { await this.raw.keyboard.press(name === 'Space' ? ' ' : name); }  // BiDi knows no 'Space'
+  async screenshot(options = {}) { return Buffer.from(await this.raw.screenshot({ type: 'png', ...options })); }
+  async problems() { return this.problemList; }
+  async close() { await this.raw.close(); }
+}
+
+// WebKit's one window serves each test's page in turn.
+class WebDriverBrowser {
+  constructor(engine, session, display) {
+    this.engine = engine;
+    this.session = session;
+    this.display = display;
+  }
+
+  async newPage(viewport) {
+    const page = new WebDriverPage(this.engine, this.session);
+    await this.session.navigate('about:blank');
+    await page.setViewport(viewport ?? DEFAULT_VIEWPORT);
+    return page;
+  }
+
+  async close() {
+    await this.session.close();
+    await this.display.stop();
+  }
+}
+
+class WebDriverPage {
+  constructor(engine, session) {
+    this.engine = engine;
+    this.session = session;
+    this.pointerAt = { x: 0, y: 0 };
+  }
+
+  // Script errors and policy violations are recorded from the moment the
+  // page has loaded (WebDriver runs nothing before the page's own scripts).
+  async watch() {
+    await this.evaluate(() => {
+      if (window.tanreloProblems) return;
+      window.tanreloProblems = [];
+      window.addEventListener('error', (e) => window.tanreloProblems.push(`script error: ${e.message}`));
+      window.addEventListener('unhandledrejection', (e) => window.tanreloProblems.push(`script error: ${e.reason}`));
+      document.addEventListener('securitypolicyviolation', (e) => {
+        window.tanreloProblems.push(`policy violation: ${e.violatedDirective} ${e.blockedURI}`);
+      });
+    });
+  }
+
+  async goto(url) {
+    await this.session.navigate(url);
+    await this.watch();
+  }
+
+  async reload() {
+    await this.session.refresh();
+    await this.watch();
+  }
+
+  evaluate(fn, ...args) { return this.session.execute(fn, args); }
+  async addInitScript() { throw new Error('WebKit: no script can run before the page\'s own'); }
+
+  // The window is sized so that its viewport is the one asked for, as far
+  // as the window may shrink.
+  async setViewport(v) {
+    for (let i = 0; i < 3; ++i) {
+      const inner = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
+      if (inner[0] === v.width && inner[1] === v.height) break;
+      const rect = await this.session.windowRect();
+      await this.session.windowRect({ width: rect.width + v.width - inner[0], height: rect.height + v.height - inner[1] });
+    }
+  }
+
+  async setOffline() { throw new Error('WebKit: the network cannot be cut for a page'); }
+
+  pointerActions(type, actions) {
+    return this.session.actions([{ type: 'pointer', id: type, parameters: { pointerType: type }, actions }]);
+  }
+
+  async click(x, y) {
+    await this.pointerActions('mouse', [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
+      { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]);
+    this.pointerAt = { x, y };
+  }
+
+  async tap(x, y) {
+    await this.pointerActions('touch', [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
+      { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]);
+  }
+
+  async down(x, y, { touch = false } = {}) {
+    await this.pointerActions(touch ? 'touch' : 'mouse', [
+      { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' }, { type: 'pointerDown', button: 0 }]);
+    this.pointerAt = { x, y };
+  }
+
+  async move(x, y, { touch = false, steps = 1 } = {}) {
+    const from = this.pointerAt;
+    const moves = [];
+    for (let i = 1; i <= steps; ++i) {
+      moves.push({ type: 'pointerMove', origin: 'viewport', duration: 0,
+        x: Math.round(from.x + ((x - from.x) * i) / steps), y: Math.round(from.y + ((y - from.y) * i) / steps) });
+    }
+    await this.pointerActions(touch ? 'touch' : 'mouse', moves);
+    this.pointerAt = { x, y };
+  }
+
+  async up({ touch = false } = {}) {
+    await this.pointerActions(touch ? 'touch' : 'mouse', [{ type: 'pointerUp', button: 0 }]);
+  }
+
+  async key(name) {
+    const value = webDriverKey(name);
+    await this.session.actions([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value }, { type: 'keyUp', value }] }]);
+  }
+
+  screenshot() { return this.session.screenshot(); }
+  problems() { return this.evaluate(() => window.tanreloProblems ?? []); }
+  async close() { await this.session.navigate('about:blank').catch(() => {}); }
+}
+
+// ---- the shared set-up ----
+
+// One server and, per engine, one browser for the whole file, started by
+// the first test that needs it and ended after the last.
+const contexts = new Map();
+let served = null;
+let hooked = false;
+
+async function contextFor(engine) {
+  if (!contexts.has(engine.name)) {
+    contexts.set(engine.name, (async () => {
+      const started = Date.now();
+      served ??= servedUrl();
+      const { url } = await served;
+      const browser = await engine.launch();
+      const ctx = {
+        engine,
+        url,
+        browser,
+        newPage: (viewport) => browser.newPage(viewport),
+        open: async (viewport, at = url) => {
+          const page = await browser.newPage(viewport);
+          await openTanrelo(page, at);
+          return page;
+        },
+      };
+      addTime(engine, Date.now() - started);
+      return ctx;
+    })());
+  }
+  return contexts.get(engine.name);
+}
+
+function addTime(engine, ms) {
+  if (process.env.TANRELO_WEB_TIMES) fs.appendFileSync(process.env.TANRELO_WEB_TIMES, `${engine.name} ${ms}\n`);
+}
+
+// Registers the test once per selected engine, named 'ENGINE: NAME', as
+// fn(ctx): ctx.engine, ctx.url (the served page), ctx.browser,
+// ctx.newPage(viewport) and ctx.open(viewport), which opens Tanrelo and waits
+// for its first frame. options may be a function of the engine; a test the
+// engine cannot run is skipped there with { skip: reason }. The time each
+// engine takes is added to TANRELO_WEB_TIMES, when set, for run.sh's summary.
+export function engineTest(name, options, fn) {
+  if (typeof options === 'function' && fn === undefined) [options, fn] = [{}, options];
+  if (!hooked) {
+    hooked = true;
+    after(async () => {
+      for (const pending of contexts.values()) {
+        const ctx = await pending.catch(() => null);
+        if (!ctx) continue;
+        const t = Date.now();
+        await ctx.browser.close();
+        addTime(ctx.engine, Date.now() - t);
+      }
+      contexts.clear();
+      if (served) await (await served).stop();
+    });
+  }
+  for (const engine of selectedEngines()) {
+    const o = typeof options === 'function' ? options(engine) : options;
+    const skip = o.skip ? `${engine.name}: ${o.skip}` : undefined;
+    test(`${engine.name}: ${name}`, { ...o, skip }, async (t) => {
+      const ctx = await contextFor(engine);
+      const started = Date.now();
+      try {
+        await fn(ctx, t);
+      } finally {
+        addTime(engine, Date.now() - started);
+      }
+    });
+  }
 }
 
 // Records the requests of every service worker and shared worker started
 // from now on, each as 'worker URL', from their first instruction on (they
-// wait for the recorder before they run). The page's own requests are
-// page.on('request')'s.
+// wait for the recorder before they run). Chromium only. The page's own
+// requests are page.raw.on('request')'s.
 export async function recordWorkerRequests(browser) {
   const requests = [];
-  const cdp = await browser.target().createCDPSession();
+  const cdp = await browser.raw.target().createCDPSession();
   cdp.on('Target.attachedToTarget', async ({ sessionId }) => {
     const worker = cdp.connection().session(sessionId);
     if (!worker) return;
@@ -175,19 +528,38 @@ export async function recordWorkerRequests(browser) {
   return requests;
 }
 
+// ---- waiting ----
+
+// Waits until fn(arg) in the page is true (a promise it returns is waited
+// for), asking every 50 ms.
+export async function waitFor(page, fn, arg, { timeout = WAIT_MS, what = 'a condition' } = {}) {
+  const deadline = Date.now() + timeout;
+  let last = null;
+  for (;;) {
+    try {
+      if (await page.evaluate(fn, arg)) return;
+      last = null;
+    } catch (e) {
+      last = e;  // a page that is being replaced
+    }
+    if (Date.now() > deadline) throw new Error(`timed out after ${timeout} ms waiting for ${what}${last ? ` (${last.message})` : ''}`);
+    await new Promise((resolve) => { setTimeout(resolve, 50); });
+  }
+}
+
 // Opens the page and waits until it has drawn its first frame.
 export async function openTanrelo(page, url) {
-  await page.goto(url, { waitUntil: 'load', timeout: WAIT_MS });
+  await page.goto(url);
   await ready(page);
 }
 
 export async function ready(page) {
   try {
-    await page.waitForFunction(() => window.tanreloReady instanceof Promise, { timeout: WAIT_MS });
-    await page.evaluate(() => window.tanreloReady);
-    await page.waitForFunction(() => Number(document.documentElement.dataset.frame) >= 1, { timeout: WAIT_MS });
+    await waitFor(page, () => window.tanreloReady instanceof Promise, undefined, { what: 'the page\'s start' });
+    await page.evaluate(() => window.tanreloReady.then(() => true));
+    await waitFor(page, () => Number(document.documentElement.dataset.frame) >= 1, undefined, { what: 'the first frame' });
   } catch (e) {
-    throw new Error(`the page did not get ready: ${e.message}\n${page.problems.join('\n')}`);
+    throw new Error(`the page did not get ready: ${e.message}\n${(await page.problems().catch(() => [])).join('\n')}`);
   }
 }
 
@@ -199,13 +571,22 @@ export async function frameCount(page) {
 export async function withFrame(page, action) {
   const before = await frameCount(page);
   await action();
-  await page.waitForFunction((b) => Number(document.documentElement.dataset.frame) > b, { timeout: WAIT_MS }, before);
+  await waitFor(page, (b) => Number(document.documentElement.dataset.frame) > b, before, { what: 'a new frame' });
 }
 
 // Waits for two of the page's animation frames: whatever an input queued
 // has then been drawn.
 export async function settle(page) {
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)))));
+}
+
+// Gives the keyboard focus to the element with this id.
+export async function focus(page, id) {
+  await page.evaluate((i) => { document.getElementById(i).focus(); }, id);
+}
+
+export async function activeId(page) {
+  return page.evaluate(() => document.activeElement?.id ?? null);
 }
 
 // ---- the controls ----
@@ -215,11 +596,12 @@ export async function settle(page) {
 // a whole CSS pixel well inside the design pixel, so that the page maps it
 // back to (x, y) whether it reads whole or fractional coordinates.
 export async function cssPoint(page, id, x, y, designWidth) {
-  const box = await page.$eval(`#${id}`, (el) => {
+  const box = await page.evaluate((i) => {
+    const el = document.getElementById(i);
     const r = el.getBoundingClientRect();
     const k = el.offsetWidth > 0 ? r.width / el.offsetWidth : 1;
     return { left: r.left + el.clientLeft * k, top: r.top + el.clientTop * k, width: el.clientWidth * k };
-  });
+  }, id);
   const scale = box.width / (designWidth ?? AREA);
   const pick = (origin, d) => {
     const a = origin + d * scale;
@@ -235,17 +617,26 @@ export async function cssPoint(page, id, x, y, designWidth) {
   return { x: pick(box.left, x), y: pick(box.top, y), scale };
 }
 
-// Presses a control as a person does: a mouse click, or a tap.
+// Where a control is on the screen, brought into view first.
+export async function boxOf(page, id) {
+  const box = await page.evaluate((i) => {
+    const el = document.getElementById(i);
+    if (!el) return null;
+    el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    const r = el.getBoundingClientRect();
+    return { x: r.left, y: r.top, width: r.width, height: r.height };
+  }, id);
+  assert.ok(box, `no element #${id}`);
+  assert.ok(box.width > 0 && box.height > 0, `#${id} is not shown`);
+  return box;
+}
+
+// Presses a control as a person does, in its middle: a mouse click, or a tap.
 export async function press(page, id, { touch = false } = {}) {
-  const el = await page.$(`#${id}`);
-  assert.ok(el, `no element #${id}`);
-  if (!touch) {
-    await el.click();
-    return;
-  }
-  const box = await el.boundingBox();
-  assert.ok(box, `#${id} is not shown`);
-  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  const box = await boxOf(page, id);
+  const x = Math.round(box.x + box.width / 2);
+  const y = Math.round(box.y + box.height / 2);
+  await (touch ? page.tap(x, y) : page.click(x, y));
 }
 
 export async function pressAll(page, ids, options) {
@@ -255,7 +646,7 @@ export async function pressAll(page, ids, options) {
 // Presses the drawing area at design pixel (x, y) and waits for its frame.
 export async function clickArea(page, x, y, { touch = false } = {}) {
   const p = await cssPoint(page, 'PaintBox1', x, y);
-  await withFrame(page, () => (touch ? page.touchscreen.tap(p.x, p.y) : page.mouse.click(p.x, p.y)));
+  await withFrame(page, () => (touch ? page.tap(p.x, p.y) : page.click(p.x, p.y)));
 }
 
 // What the learner sees of the entry and the strip.
@@ -313,7 +704,7 @@ export async function scrollParts(page) {
 }
 
 export async function position(page) {
-  return page.$eval('#ScrollBar1', (el) => Number(el.getAttribute('aria-valuenow')));
+  return page.evaluate(() => Number(document.getElementById('ScrollBar1').getAttribute('aria-valuenow')));
 }
 
 // ---- the drawing area's pixels ----
@@ -392,6 +783,31 @@ export async function expectPicture(page, actions, what) {
 }
 
 // No script error, console error or policy violation so far.
-export function expectNoProblems(page) {
-  assert.deepEqual(page.problems, [], 'problems reported by the page');
+export async function expectNoProblems(page) {
+  assert.deepEqual(await page.problems(), [], 'problems reported by the page');
+}
+
+// ---- taps on the drawing area at any scale ----
+
+// Presses the drawing area as near design pixel (x, y) as whole CSS pixels
+// allow, waits for its frame and returns the design pixel pressed: the one
+// the page must have placed P on, floor((point - area's origin) / scale).
+export async function pressAreaNear(page, x, y, { touch = false } = {}) {
+  const box = await page.evaluate(() => {
+    const el = document.getElementById('PaintBox1');
+    el.scrollIntoView({ block: 'nearest' });
+    const r = el.getBoundingClientRect();
+    return { left: r.left, top: r.top, scale: r.width / el.width };
+  });
+  const near = (origin, d) => {
+    const a = origin + d * box.scale;
+    let p = Math.ceil(a + 0.05);
+    if (p >= a + box.scale - 0.05) p = Math.round(a + box.scale / 2);
+    return p;
+  };
+  const px = near(box.left, x);
+  const py = near(box.top, y);
+  const pressed = [Math.floor((px - box.left) / box.scale), Math.floor((py - box.top) / box.scale)];
+  await withFrame(page, () => (touch ? page.tap(px, py) : page.click(px, py)));
+  return pressed;
 }

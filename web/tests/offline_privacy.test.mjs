@@ -2,49 +2,39 @@
 // cache with the server gone, and a whole session must ask nothing of any
 // other origin and leave nothing in cookies or storage.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
 
 import {
-  WAIT_MS, WORKED_EXAMPLE, clickArea, expectNoProblems, expectPicture, launchBrowser, newPage, openTanrelo, press,
-  pressAll, ready, recordWorkerRequests, servedUrl, settle, startServer,
+  WORKED_EXAMPLE, clickArea, engineTest, expectNoProblems, expectPicture, focus, openTanrelo, press, pressAll, ready,
+  recordWorkerRequests, settle, startServer, waitFor,
 } from './harness.mjs';
-
-let browser;
-let served;
-
-before(async () => {
-  served = await servedUrl();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await served?.stop();
-});
 
 // Waits until the page's service worker is active.
 async function serviceWorkerActive(page) {
-  await page.waitForFunction(async () => {
+  await waitFor(page, async () => {
     const registration = await navigator.serviceWorker.getRegistration();
     return registration?.active?.state === 'activated';
-  }, { timeout: WAIT_MS, polling: 100 });
+  }, undefined, { what: 'the service worker' });
 }
 
-test('after the first load the page starts and draws with the server gone', async () => {
+engineTest('after the first load the page starts and draws with the server gone', async (ctx, t) => {
   // A server of its own, to be stopped: its origin has its own service worker.
   const server = await startServer();
-  const page = await newPage(browser);
+  const page = await ctx.newPage();
   try {
     await openTanrelo(page, server.url);
+    if (!await page.evaluate(() => 'serviceWorker' in navigator)) {
+      t.skip(`${ctx.engine.name}: this browser runs no service worker`);
+      return;
+    }
     await serviceWorkerActive(page);
     // Controlled, if the worker claims the page it was registered from.
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 2000 }).catch(() => {});
+    await waitFor(page, () => navigator.serviceWorker.controller !== null, undefined, { timeout: 2000 }).catch(() => {});
 
-    await page.setOfflineMode(true);
+    if (ctx.engine.offline) await page.setOffline(true);
     await server.stop();
     const failed = [];
-    page.on('requestfailed', (r) => failed.push(`${r.url()}: ${r.failure()?.errorText}`));
-    await page.reload({ waitUntil: 'load', timeout: WAIT_MS });
+    page.raw?.on('requestfailed', (r) => failed.push(`${r.url()}: ${r.failure()?.errorText}`));
+    await page.reload();
     await ready(page);
     assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true,
       'the page loaded offline is controlled by the service worker');
@@ -58,42 +48,44 @@ test('after the first load the page starts and draws with the server gone', asyn
       return [...document.fonts].filter((f) => f.status === 'error').map((f) => f.family);
     });
     assert.deepEqual(faces, [], 'font faces that failed to load offline');
-    expectNoProblems(page);
+    await expectNoProblems(page);
   } finally {
-    await page.setOfflineMode(false).catch(() => {});
+    if (ctx.engine.offline) await page.setOffline(false).catch(() => {});
     await page.close();
     await server.stop();
   }
 });
 
-test('a whole session asks nothing of another origin and stores nothing', async () => {
-  const page = await newPage(browser);
-  const origin = new URL(served.url).origin;
-  // The page's requests (its frames' and dedicated workers'), and those of
-  // its service worker, which fetches on its own.
-  const requests = await recordWorkerRequests(browser);
-  page.on('request', (r) => requests.push(r.url()));
+engineTest('a whole session asks nothing of another origin and stores nothing', async (ctx) => {
+  const page = await ctx.newPage();
+  const origin = new URL(ctx.url).origin;
+  // The page's requests (its frames' and dedicated workers'), and, where
+  // the engine tells them, those of its service worker, which fetches on
+  // its own. Without a protocol that tells them, the page's own record of
+  // what it loaded stands in.
+  const requests = ctx.engine.devtools ? await recordWorkerRequests(ctx.browser) : [];
+  page.raw?.on('request', (r) => requests.push(r.url()));
 
-  await openTanrelo(page, served.url);
-  await serviceWorkerActive(page);
+  await openTanrelo(page, ctx.url);
+  if (await page.evaluate(() => 'serviceWorker' in navigator)) await serviceWorkerActive(page);
   await pressAll(page, WORKED_EXAMPLE);
   for (const [x, y] of [[330, 198], [330, 210], [100, 600]]) await clickArea(page, x, y);
-  await page.focus('#ScrollBar1');
-  for (const key of ['Home', 'ArrowRight', 'End', 'PageUp']) await page.keyboard.press(key);
+  await focus(page, 'ScrollBar1');
+  for (const key of ['Home', 'ArrowRight', 'End', 'PageUp']) await page.key(key);
   await press(page, 'BtnSai');
   await clickArea(page, 500, 100);
   await press(page, 'BtnSyuryo');
-  await page.waitForFunction(() => !document.getElementById('Ended').hidden, { timeout: WAIT_MS });
-  await page.click('#Restart');
-  await page.waitForFunction(
-    () => document.getElementById('Ended')?.hidden === true && window.tanreloReady instanceof Promise,
-    { timeout: WAIT_MS });
+  await waitFor(page, () => !document.getElementById('Ended').hidden, undefined, { what: '#Ended' });
+  await press(page, 'Restart');
+  await waitFor(page, () => document.getElementById('Ended')?.hidden === true && window.tanreloReady instanceof Promise,
+    undefined, { what: 'the restart' });
   await ready(page);
   await clickArea(page, 330, 330);
   await settle(page);
+  if (!page.raw) requests.push(...await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name)));
 
   assert.ok(requests.some((u) => u.endsWith('.wasm')), `the module's request was not recorded: ${requests.join(' ')}`);
-  assert.ok(requests.some((u) => u.startsWith('worker ')), 'no request of the service worker was recorded');
+  if (ctx.engine.devtools) assert.ok(requests.some((u) => u.startsWith('worker ')), 'no request of the service worker was recorded');
   const foreign = requests.map((u) => u.replace(/^worker /, ''))
     .filter((u) => !u.startsWith('data:') && !u.startsWith('blob:') && new URL(u).origin !== origin);
   assert.deepEqual(foreign, [], 'requests to another origin');
@@ -102,12 +94,14 @@ test('a whole session asks nothing of another origin and stores nothing', async 
     cookie: document.cookie,
     localStorage: Object.keys(localStorage),
     sessionStorage: Object.keys(sessionStorage),
-    indexedDB: (await indexedDB.databases()).map((d) => d.name),
+    indexedDB: indexedDB.databases ? (await indexedDB.databases()).map((d) => d.name) : [],
   }));
   assert.deepEqual(stored, { cookie: '', localStorage: [], sessionStorage: [], indexedDB: [] }, 'what the page stored');
-  const session = await page.createCDPSession();
-  const { cookies } = await session.send('Storage.getCookies');
-  assert.deepEqual(cookies.map((c) => `${c.domain} ${c.name}`), [], 'cookies in the browser');
-  expectNoProblems(page);
+  if (ctx.engine.devtools) {
+    const session = await page.raw.createCDPSession();
+    const { cookies } = await session.send('Storage.getCookies');
+    assert.deepEqual(cookies.map((c) => `${c.domain} ${c.name}`), [], 'cookies in the browser');
+  }
+  await expectNoProblems(page);
   await page.close();
 });

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # The web page's browser tests: bash web/tests/run.sh BUILD_WEB_DIR REFERENCE_TOOL [NODE_TEST_ARGS...]
 #
-# BUILD_WEB_DIR is the built page (build/web), REFERENCE_TOOL the native
+# BUILD_WEB_DIR is the built page (build/www), REFERENCE_TOOL the native
 # web_reference. puppeteer-core is installed from the lock file beside this
 # script into BUILD_WEB_DIR/../web-tests (TANRELO_WEB_TESTS_DIR overrides),
-# again only when the lock file changed; it drives Debian's Chromium
-# (CHROMIUM overrides /usr/bin/chromium), headless, so no display is needed.
-# The page is served by web/serve.py on a free port of 127.0.0.1 while node's
-# test runner runs the test files. Pictures that differ from the reference
-# are kept in the web-tests folder's artifacts/. Further arguments go to
-# node --test (--test-name-pattern=zoom, say).
+# again only when the lock file changed. Each browser test runs in three
+# engines (TANRELO_WEB_ENGINES chooses among them): Debian's Chromium and
+# Firefox ESR, headless, through puppeteer-core (CHROMIUM and FIREFOX
+# override /usr/bin/chromium and /usr/bin/firefox-esr), and WebKitGTK's
+# MiniBrowser through WebKitWebDriver on a private Xvfb display, so no
+# display is needed. The page is served by web/serve.py on a free port of
+# 127.0.0.1 while node's test runner runs the test files, one after another.
+# Pictures that differ from the reference are kept in the web-tests folder's
+# artifacts/; the time each engine took is printed at the end. Further
+# arguments go to node --test (--test-name-pattern=zoom, say).
 set -euo pipefail
 
 if [ "$#" -lt 2 ]; then
@@ -29,11 +33,19 @@ if [ ! -x "$reference" ]; then
   echo "run.sh: $reference is not an executable: build it first (cmake --build build --target web_reference)" >&2
   exit 2
 fi
+engines="${TANRELO_WEB_ENGINES:-chromium firefox webkit}"
+need_browser() {  # ENGINE PATH PACKAGE
+  if [[ " $engines " == *" $1 "* ]] && [ ! -x "$2" ] && ! command -v "$2" > /dev/null; then
+    echo "run.sh: no $1 at $2: install Debian's $3 (scripts/setup.sh does)" >&2
+    exit 2
+  fi
+}
 chromium="${CHROMIUM:-/usr/bin/chromium}"
-if [ ! -x "$chromium" ]; then
-  echo "run.sh: no browser at $chromium: install Debian's chromium (scripts/setup.sh does)" >&2
-  exit 2
-fi
+firefox="${FIREFOX:-/usr/bin/firefox-esr}"
+need_browser chromium "$chromium" chromium
+need_browser firefox "$firefox" firefox-esr
+need_browser webkit "${WEBKIT_WEBDRIVER:-WebKitWebDriver}" webkit2gtk-driver
+need_browser webkit Xvfb xvfb
 for tool in node npm python3; do
   if ! command -v "$tool" > /dev/null; then
     echo "run.sh: $tool is missing (scripts/setup.sh installs what the tests need)" >&2
@@ -68,12 +80,19 @@ if ! read -r -t 30 -u "$server_out" port || ! [[ "$port" =~ ^[0-9]+$ ]]; then
 fi
 
 mkdir -p "$work/artifacts"
+times="$work/engine-times"
+: > "$times"
 status=0
+TANRELO_WEB_ENGINES="$engines" \
+TANRELO_WEB_TIMES="$times" \
+FIREFOX="$firefox" \
 TANRELO_WEB_URL="http://127.0.0.1:$port/" \
 TANRELO_WEB_DIR="$web_dir" \
 TANRELO_WEB_REFERENCE="$reference" \
 TANRELO_WEB_NODE_MODULES="$work/node_modules" \
 TANRELO_WEB_ARTIFACTS="$work/artifacts" \
 CHROMIUM="$chromium" \
-  node --test --test-timeout=240000 "$@" "$here"/*.test.mjs || status=$?
+  node --test --test-concurrency=1 --test-timeout=300000 "$@" "$here"/*.test.mjs || status=$?
+# Each engine's time over all the files: its browsers' starts and its tests.
+awk '{ t[$1] += $2 } END { for (e in t) printf "run.sh: %s took %.0f s\n", e, t[e] / 1000 }' "$times" | sort
 exit "$status"

@@ -2,25 +2,11 @@
 // with its proportions, and a press on the drawing area still lands on the
 // design pixel under it, with a mouse or a finger.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
 
 import {
-  FORM, WORKED_EXAMPLE, WORKED_LABELS, clickArea, expectEntry, expectNoProblems, expectPicture, launchBrowser, newPage,
-  openTanrelo, press, servedUrl, settle, view, withFrame,
+  FORM, WORKED_EXAMPLE, WORKED_LABELS, clickArea, engineTest, expectEntry, expectNoProblems, expectPicture, press,
+  settle, view, withFrame,
 } from './harness.mjs';
-
-let browser;
-let served;
-
-before(async () => {
-  served = await servedUrl();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await served?.stop();
-});
 
 async function expectFits(page, what) {
   const g = await page.evaluate(() => {
@@ -51,9 +37,9 @@ const cases = [
 ];
 
 for (const c of cases) {
-  test(`scaled to ${c.name}: fits, and the worked example's hit lands on (330, 198)`, async () => {
-    const page = await newPage(browser, c.viewport);
-    await openTanrelo(page, served.url);
+  engineTest(`scaled to ${c.name}: fits, and the worked example's hit lands on (330, 198)`,
+    (engine) => ({ skip: c.touch && !engine.taps && 'no touch input' }), async (ctx) => {
+    const page = await ctx.open(c.viewport);
     await expectFits(page, c.name);
     if (c.resize) {
       await page.setViewport(c.resize);
@@ -67,7 +53,7 @@ for (const c of cases) {
     await clickArea(page, 330, 198, options);
     expectEntry(await view(page), { selected: null, strip: ['点Ｐ (0.00 , 4.00)', '距離の和＝10.00 誤差＝0.00'] }, c.name);
     await expectPicture(page, [...WORKED_EXAMPLE, 'click:330,198'], c.name);
-    expectNoProblems(page);
+    await expectNoProblems(page);
     await page.close();
   });
 }
