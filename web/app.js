@@ -107,13 +107,21 @@
     return el;
   }
 
+  // CSS px per design px where the element is shown.
+  function cssScaleOf(el) {
+    for (let e = el; e; e = e.parentElement) {
+      if (blockScale.has(e)) return blockScale.get(e);
+    }
+    return scale;
+  }
+
   // Spaces the letters of a bracket row so that its text spans the designed
   // width in the installed face, as the desktop does.
   function fitWidths() {
     for (const { design: c, element: el } of Object.values(byName)) {
       if (!c.fitWidth || !c.text) continue;
       el.style.letterSpacing = '0px';
-      const natural = el.getBoundingClientRect().width / scale;
+      const natural = el.getBoundingClientRect().width / cssScaleOf(el);
       el.style.letterSpacing = `${(c.fitWidth - natural) / [...c.text].length}px`;
     }
   }
@@ -135,6 +143,7 @@
   const THUMB = 26;
   const WHEEL_LINES = 3;  // single steps a wheel notch asks for, as the desktop's default
   let position = 51;
+  let arrowReach = ARROW;  // design px from either end that the arrow takes (wider for fingers upright)
 
   function buildScrollBar(c) {
     const bar = document.createElement('div');
@@ -262,11 +271,11 @@
         scrollTo(position + d);
         return true;
       };
-      if (x < ARROW) {
+      if (x < arrowReach) {
         autoRepeat(line(-c.singleStep), line(-c.singleStep));
-      } else if (x >= c.w - ARROW) {
+      } else if (x >= c.w - arrowReach) {
         autoRepeat(line(c.singleStep), line(c.singleStep));
-      } else if (x >= thumb && x < thumb + THUMB) {
+      } else if ((x >= thumb && x < thumb + THUMB) || event.target.classList.contains('thumb')) {
         dragThumb(event, x - thumb);
       } else if (event.button === 1) {
         const half = Math.floor(THUMB / 2);
@@ -525,16 +534,219 @@
   }
 
   // ---- fitting the screen ----
+  // A landscape screen shows the form as designed, scaled as a whole. A
+  // screen taller than wide stacks it: the text strip, the drawing area and
+  // the zoom bar across the top; the conditions, the keypad, 再試行 and 終わる
+  // below, each block scaled on its own so that a finger hits every key.
+  // `scale` is always the drawing area's, which the zoom bar shares. Only
+  // places and scales change: the controls, their state and the focus stay.
 
-  function fit() {
-    const form = document.getElementById('Form');
+  const TAP = { landscape: 24, upright: 44 };  // CSS px a tap target spans at least
+  const GAP = 8;                                // CSS px between the upright blocks
+  const BAR_HIGH = 28;                          // the zoom bar's height upright, CSS px
+  const blockScale = new Map();                 // top-level element -> its CSS px per design px
+
+  // A selector answers over its share of the space around it: halfway to
+  // the next control of its group in each direction, at most HIT_REACH design
+  // pixels, so that the small ones can be hit with a finger. The captions
+  // and entry labels under them let the tap through.
+  const HIT_REACH = 20;
+  function reachHitAreas() {
+    const groups = new Map();
+    for (const { design: c, element: el } of Object.values(byName)) {
+      if (c.kind !== 'speed' && c.kind !== 'button') continue;
+      const parent = el.parentElement;
+      if (!groups.has(parent)) groups.set(parent, []);
+      groups.get(parent).push(c);
+    }
+    for (const [parent, controls] of groups) {
+      const pw = parent.offsetWidth;
+      const ph = parent.offsetHeight;
+      for (const c of controls) {
+        if (c.kind !== 'speed') continue;
+        const grow = {
+          left: Math.min(HIT_REACH, c.x), top: Math.min(HIT_REACH, c.y),
+          right: Math.min(HIT_REACH, pw - c.x - c.w), bottom: Math.min(HIT_REACH, ph - c.y - c.h),
+        };
+        for (const o of controls) {
+          if (o === c) continue;
+          const acrossY = o.y < c.y + c.h && o.y + o.h > c.y;
+          const acrossX = o.x < c.x + c.w && o.x + o.w > c.x;
+          if (acrossY && o.x >= c.x + c.w) grow.right = Math.min(grow.right, (o.x - c.x - c.w) / 2);
+          if (acrossY && o.x + o.w <= c.x) grow.left = Math.min(grow.left, (c.x - o.x - o.w) / 2);
+          if (acrossX && o.y >= c.y + c.h) grow.bottom = Math.min(grow.bottom, (o.y - c.y - c.h) / 2);
+          if (acrossX && o.y + o.h <= c.y) grow.top = Math.min(grow.top, (c.y - o.y - o.h) / 2);
+        }
+        // Measured from inside the border, as an absolute child is.
+        const border = byName[c.name].element.clientLeft;
+        const inset = ['top', 'right', 'bottom', 'left'].map((side) => `${-Math.max(0, grow[side]) - border}px`);
+        byName[c.name].element.style.setProperty('--hit-inset', inset.join(' '));
+      }
+    }
+  }
+
+  // The zoom bar's arrows and thumb answer a finger across at least `tap`
+  // CSS px: the bar's hit area reaches up and down into the space given,
+  // and outwards past its ends, which the arrows take; the thumb's reaches
+  // sideways.
+  // Upright, where the bar may end too near the screen's edges, an arrow
+  // also takes the trough beside it up to a tap's width from the edge; a
+  // press there steps the same way as one on the trough would.
+  function reachScrollBar(k, tap, upDesign, downDesign, edgeRoom = Infinity) {
+    const bar = byName.ScrollBar1.element;
+    const across = (tap + 1) / k;  // in design px, with a pixel to spare
+    arrowReach = Math.max(ARROW, Math.min(across, across - edgeRoom / k));
+    bar.dataset.arrowReach = String(arrowReach);
+    bar.style.setProperty('--hit-up', `${upDesign}px`);
+    bar.style.setProperty('--hit-down', `${downDesign}px`);
+    bar.style.setProperty('--hit-out', `${Math.max(0, across - ARROW)}px`);
+    bar.style.setProperty('--hit-thumb', `${Math.max(0, across - THUMB)}px`);
+  }
+
+  function place(el, x, y, k) {
+    el.style.left = `${x}px`;
+    el.style.top = `${y}px`;
+    el.style.transform = k === 1 ? '' : `scale(${k})`;
+    blockScale.set(el, k);
+  }
+
+  // The keys sit one design pixel over each other: a key is hit across its
+  // pitch, one pixel less than its size.
+  function keyPitch() {
+    return Math.min(...Object.values(byName).filter(({ design: c }) => c.kind === 'button' && c.w === c.h)
+      .map(({ design: c }) => c.w - 1));
+  }
+
+  function fitLandscape(form, stage) {
     const w = form.offsetWidth;
     const h = form.offsetHeight;
+    const area = byName.PaintBox1.design;
+    const bar = byName.ScrollBar1.design;
+    // Below the drawing area, the zoom bar's strip; where it is shorter than
+    // a tap, a band under the form makes up the rest.
+    const zone = h - area.y - area.h;
     scale = Math.min(window.innerWidth / w, window.innerHeight / h);
+    const least = TAP.landscape + 1;  // a pixel to spare
+    if (zone * scale < least) scale = Math.min(scale, (window.innerHeight - least) / (h - zone));
+    // On a screen too low for the keys to be hit across a tap, the form
+    // keeps that size and the page scrolls down the few pixels it needs.
+    scale = Math.max(scale, Math.min(window.innerWidth / w, least / keyPitch()));
+    const band = Math.max(0, least - zone * scale);
     form.style.transform = `scale(${scale})`;
-    const stage = document.getElementById('Stage');
     stage.style.width = `${Math.ceil(w * scale)}px`;
-    stage.style.height = `${Math.ceil(h * scale)}px`;
+    stage.style.height = `${Math.ceil(h * scale + band)}px`;
+    reachScrollBar(scale, TAP.landscape, bar.y - area.y - area.h, h - bar.y - bar.h + band / scale);
+    for (const el of form.children) blockScale.set(el, scale);
+  }
+
+  function fitUpright(form, stage) {
+    const root = document.documentElement;
+    const W = root.clientWidth;
+    const H = window.innerHeight;
+    const d = (name) => byName[name].design;
+    const area = d('PaintBox1');
+    const bar = d('ScrollBar1');
+    const conditions = d('GroupBox2');
+    const keypad = d('GroupBox1');
+    const retry = d('BtnSai');
+    const quitKey = d('BtnSyuryo');
+    const title = d('Label1');
+    const topW = 2 * area.x + area.w;  // the strip and the drawing area with their margins
+    const topH = area.y + area.h;
+    const kKeys = (TAP.upright + 1) / keyPitch();
+    const column = Math.max(retry.w, quitKey.w);
+
+    // Below the zoom bar: one row on a wide screen, two on a narrow one.
+    const rows = [];
+    const wideRow = (W - 4 * GAP) / (conditions.w + keypad.w + column);
+    if (wideRow >= kKeys) {
+      const k = Math.min(1.25, wideRow);
+      const x0 = (W - k * (conditions.w + keypad.w + column) - 2 * GAP) / 2;
+      rows.push({
+        h: k * Math.max(conditions.h, keypad.h, retry.h + quitKey.h + title.h) + 2 * GAP,
+        items: [['GroupBox2', x0, 0, k], ['GroupBox1', x0 + k * conditions.w + GAP, 0, k],
+          ['BtnSai', x0 + k * (conditions.w + keypad.w) + 2 * GAP, 0, k],
+          ['BtnSyuryo', x0 + k * (conditions.w + keypad.w) + 2 * GAP, k * retry.h + GAP, k],
+          ['Label1', x0 + k * (conditions.w + keypad.w) + 2 * GAP, k * (retry.h + quitKey.h) + 2 * GAP, k]],
+      });
+    } else {
+      // 再試行 and 終わる as small as a finger allows, the conditions in the
+      // rest of the width.
+      const kCol = (TAP.upright + 1) / Math.min(retry.h, quitKey.h);
+      const gap = GAP * 0.75;
+      const kc = Math.min(1.4, (W - 3 * gap - kCol * column) / conditions.w);
+      const xc = W - gap - kCol * column;
+      rows.push({
+        h: Math.max(kc * conditions.h, kCol * (retry.h + quitKey.h) + GAP) + GAP,
+        items: [['GroupBox2', gap, 0, kc], ['BtnSai', xc, 0, kCol], ['BtnSyuryo', xc, kCol * retry.h + GAP, kCol]],
+      });
+      // The keypad at the right, where a right thumb rests, as small as a
+      // finger allows so that little scrolls.
+      const xk = W - GAP - kKeys * keypad.w;
+      rows.push({
+        h: kKeys * keypad.h + 2 * GAP,
+        items: [['GroupBox1', xk, 0, kKeys], ['Label1', GAP, kKeys * (keypad.h - title.h), kKeys]],
+      });
+    }
+    const below = rows.reduce((sum, r) => sum + r.h, 0);
+    const barZone = TAP.upright + GAP;
+
+    // The top takes the full width; on a screen that then just misses
+    // holding everything, a little less, so that nothing scrolls.
+    let kTop = W / topW;
+    const fitting = (H - barZone - below) / topH;
+    if (fitting < kTop && fitting >= 0.85 * kTop) kTop = fitting;
+    scale = kTop;
+    const ox = (W - kTop * topW) / 2;
+    place(document.getElementById('TextStrip'), ox, 0, kTop);
+    place(byName.PaintBox1.element, ox + kTop * area.x, kTop * area.y, kTop);
+    const barTop = kTop * topH + GAP / 2 + (TAP.upright - BAR_HIGH) / 2;
+    const barEl = byName.ScrollBar1.element;
+    barEl.style.height = `${BAR_HIGH / kTop}px`;
+    place(barEl, (W - kTop * bar.w) / 2, barTop, kTop);
+    const reach = (TAP.upright + 2 - BAR_HIGH) / 2 / kTop;
+    reachScrollBar(kTop, TAP.upright, reach, reach, (W - kTop * bar.w) / 2);
+
+    let y = kTop * topH + barZone;
+    for (const row of rows) {
+      for (const [name, x, dy, k] of row.items) place(byName[name].element, x, y + GAP + dy, k);
+      y += row.h;
+    }
+    form.style.transform = 'none';
+    form.style.width = `${W}px`;
+    form.style.height = `${Math.ceil(y)}px`;
+    stage.style.width = `${W}px`;
+    stage.style.height = `${Math.ceil(y)}px`;
+  }
+
+  function fit() {
+    const root = document.documentElement;
+    arrange();
+    // A page that now scrolls may have lost the width of a scroll bar.
+    if (root.classList.contains('scrolls') && root.clientWidth !== layoutWidth) arrange();
+  }
+
+  let layoutWidth = 0;
+  function arrange() {
+    const form = document.getElementById('Form');
+    const stage = document.getElementById('Stage');
+    const upright = window.innerHeight > window.innerWidth;
+    layoutWidth = document.documentElement.clientWidth;
+    document.documentElement.classList.toggle('upright', upright);
+    // Back to the design's places first: the two arrangements share nothing.
+    form.style.width = `${design.surface.w}px`;
+    form.style.height = `${design.surface.h}px`;
+    for (const el of form.children) {
+      const c = byName[el.id]?.design;
+      el.style.left = c ? `${c.x}px` : '';
+      el.style.top = c ? `${c.y}px` : '';
+      el.style.transform = '';
+      if (c && c.kind === 'scroll') el.style.height = `${c.h}px`;
+    }
+    blockScale.clear();
+    if (upright) fitUpright(form, stage);
+    else fitLandscape(form, stage);
+    document.documentElement.classList.toggle('scrolls', stage.offsetHeight > window.innerHeight);
   }
 
   // ---- start ----
@@ -549,11 +761,15 @@
     form.style.backgroundColor = COLORS[design.back];
     document.title = design.title;
     for (const c of design.surface.children) build(c, form);
+    reachHitAreas();
     fit();
     window.addEventListener('resize', fit);
-    // The page never scrolls: a focused control at the bottom edge must not
-    // move the form by a fraction of a pixel.
-    window.addEventListener('scroll', () => window.scrollTo(0, 0));
+    // A page that fits the screen never scrolls: a focused control at the
+    // bottom edge must not move the form by a fraction of a pixel. A page
+    // taller than the screen (mostly upright) scrolls down.
+    window.addEventListener('scroll', () => {
+      if (!document.documentElement.classList.contains('scrolls')) window.scrollTo(0, 0);
+    });
     document.getElementById('Restart').addEventListener('click', () => window.location.reload());
 
     // Nothing answers before the exercise is there.
