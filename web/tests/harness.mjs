@@ -181,7 +181,7 @@ export const ENGINES = {
     initScripts: false,     // WebDriver classic runs scripts only in the loaded page
     offline: false,         // the server is stopped instead
     devtools: false,
-    minWidth: 0,            // set from the window's narrowest size once started
+    minWidth: 447,          // its window's toolbar keeps the viewport this wide at least
     launch: () => launchWebKit(),
   },
 };
@@ -233,11 +233,7 @@ async function launchWebKit() {
         },
       },
     });
-    const browser = new WebDriverBrowser(ENGINES.webkit, session, x);
-    // The window's narrowest size, which the toolbar sets.
-    await session.windowRect({ width: 200, height: 600 });
-    ENGINES.webkit.minWidth = await session.execute(() => window.innerWidth);
-    return browser;
+    return new WebDriverBrowser(ENGINES.webkit, session, x);
   } catch (e) {
     await x.stop();
     throw e;
@@ -293,6 +289,7 @@ class PuppeteerPage {
     await this.raw.setViewport({ width: v.width, height: v.height, hasTouch: touch, isMobile: touch });
   }
   async setOffline(offline) { await this.raw.setOfflineMode(offline); }
+  viewport() { return this.evaluate(() => ({ width: window.innerWidth, height: window.innerHeight })); }
   async click(x, y) { await this.raw.mouse.click(x, y); }
   async tap(x, y) { await this.raw.touchscreen.tap(x, y); }
   async down(x, y, { touch = false } = {}) {
@@ -382,6 +379,9 @@ class WebDriverPage {
       await this.session.windowRect({ width: rect.width + v.width - inner[0], height: rect.height + v.height - inner[1] });
     }
   }
+
+  // The viewport as it is, which a window that cannot shrink so far leaves wider.
+  viewport() { return this.evaluate(() => ({ width: window.innerWidth, height: window.innerHeight })); }
 
   async setOffline() { throw new Error('WebKit: the network cannot be cut for a page'); }
 
@@ -794,20 +794,48 @@ export async function expectNoProblems(page) {
 // the page must have placed P on, floor((point - area's origin) / scale).
 export async function pressAreaNear(page, x, y, { touch = false } = {}) {
   const box = await page.evaluate(() => {
+    // The drawing area is on the page's first screen in every arrangement;
+    // a page scrolled by a fraction of a pixel would move the finger.
+    window.scrollTo(0, 0);
     const el = document.getElementById('PaintBox1');
-    el.scrollIntoView({ block: 'nearest' });
     const r = el.getBoundingClientRect();
     return { left: r.left, top: r.top, scale: r.width / el.width };
   });
+  // A whole CSS pixel clear of the design pixel's edges, of (x, y) or the
+  // nearest design pixel that has one: the page and the test need not agree
+  // on the last bit of the scale.
   const near = (origin, d) => {
-    const a = origin + d * box.scale;
-    let p = Math.ceil(a + 0.05);
-    if (p >= a + box.scale - 0.05) p = Math.round(a + box.scale / 2);
-    return p;
+    const margin = Math.min(0.1, box.scale / 4);
+    for (const o of [0, 1, -1, 2, -2, 3, -3, 4, -4, 5, -5, 6, -6, 7, -7, 8, -8, 9, -9, 10, -10]) {
+      const a = origin + (d + o) * box.scale;
+      const p = Math.ceil(a + margin);
+      if (p < a + box.scale - margin) return p;
+    }
+    return Math.round(origin + (d + 0.5) * box.scale);
   };
   const px = near(box.left, x);
   const py = near(box.top, y);
   const pressed = [Math.floor((px - box.left) / box.scale), Math.floor((py - box.top) / box.scale)];
   await withFrame(page, () => (touch ? page.tap(px, py) : page.click(px, py)));
   return pressed;
+}
+
+// After a press near design pixel `at` (pressAreaNear's answer): the page's
+// picture must equal the reference for a press on that pixel or, where a CSS
+// pixel spans more than one design pixel and the browser rounds the finger's
+// place its own way, on one next to it. Returns the pixel it matched.
+export async function expectPictureNear(page, actions, [x, y], what) {
+  const scale = await page.evaluate(() => {
+    const el = document.getElementById('PaintBox1');
+    return el.getBoundingClientRect().width / el.width;
+  });
+  if (scale < 1) {
+    const got = await areaPixels(page);
+    for (const [dx, dy] of [[0, 0], [1, 0], [-1, 0], [0, 1], [0, -1], [1, 1], [1, -1], [-1, 1], [-1, -1]]) {
+      const at = [x + dx, y + dy];
+      if (got.equals(reference([...actions, `click:${at[0]},${at[1]}`]))) return at;
+    }
+  }
+  await expectPicture(page, [...actions, `click:${x},${y}`], what);
+  return [x, y];
 }
