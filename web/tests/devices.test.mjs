@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import {
   WORKED_EXAMPLE, WORKED_LABELS, designControls, engineTest, expectEntry, expectNoProblems, expectPicture, expectPictureNear,
   position,
-  pressAll, pressAreaNear, settle, view, withFrame, press, activeId,
+  pressAll, pressAreaNear, settle, view, waitFor, withFrame, press, activeId,
 } from './harness.mjs';
 
 const PROFILES = [
@@ -180,6 +180,36 @@ engineTest('on a phone upright, a finger drags the zoom bar\'s thumb', (engine) 
   await settle(page);
   assert.equal(await position(page), 100, 'the thumb dragged past the right end');
   await expectPicture(page, ['scroll:100'], 'after the drag');
+  await expectNoProblems(page);
+  await page.close();
+});
+
+// Keys answer a tap at once and as a key: no double-tap zoom to wait for,
+// no text selected and no callout on a long press, and the drawing area and
+// the zoom bar keep the finger for themselves.
+engineTest('taps count at once: no double-tap zoom, selection or callout on the controls', async (ctx) => {
+  const page = await ctx.open({ width: 390, height: 844, hasTouch: true });
+  const styles = await page.evaluate(() => [...document.querySelectorAll('#Form button, #Form [role="scrollbar"], #PaintBox1')]
+    .map((el) => {
+      const s = getComputedStyle(el);
+      return { id: el.id, touch: s.touchAction, select: s.userSelect || s.webkitUserSelect };
+    }));
+  const wrong = styles.filter((s) => !['manipulation', 'none'].includes(s.touch) || s.select !== 'none');
+  assert.deepEqual(wrong, [], 'controls that would zoom on a double tap or let text be selected');
+  if (ctx.engine.taps) {
+    // From the finger's lift to the key's work: no wait for a second tap.
+    await page.evaluate(() => {
+      window.tapTimes = [];
+      const key = document.getElementById('Btn05');
+      key.addEventListener('pointerup', () => window.tapTimes.push(['up', performance.now()]));
+      key.addEventListener('click', () => window.tapTimes.push(['click', performance.now()]));
+    });
+    await press(page, 'Btn05', { touch: true });
+    await waitFor(page, () => window.tapTimes.some(([kind]) => kind === 'click'), undefined, { what: 'the click of a tap' });
+    const times = Object.fromEntries(await page.evaluate(() => window.tapTimes));
+    assert.ok(times.click - times.up < 100, `the click came ${times.click - times.up} ms after the finger lifted`);
+    expectEntry(await view(page), { selected: 'SbnX1Zahyo', labels: [' ５', '', '', '', ''] }, 'after the tap on ５');
+  }
   await expectNoProblems(page);
   await page.close();
 });
