@@ -817,7 +817,15 @@
       document.getElementById('Update').hidden = false;
     });
     document.getElementById('UpdateReload').addEventListener('click', () => window.location.reload());
-    window.addEventListener('load', async () => {
+    // The worker fetches every file again to keep it: it is registered only
+    // once the page has loaded and has started (or failed to), so that it
+    // takes neither the network nor the processor from the first frame.
+    const loaded = new Promise((resolve) => {
+      if (document.readyState === 'complete') resolve();
+      else window.addEventListener('load', resolve, { once: true });
+    });
+    Promise.all([window.tanreloReady.catch(() => {}), loaded]).then(async () => {
+      started = true;
       try {
         const registration = await container.register('sw.js');
         const takeOver = () => {
@@ -829,8 +837,6 @@
         // Asks the server for the worker at every load, not only when the
         // browser gets round to it.
         registration.update().catch(() => {});
-        await window.tanreloReady.catch(() => {});
-        started = true;
         takeOver();
       } catch {
         // No worker (a private window, say): the page runs online only.
