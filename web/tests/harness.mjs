@@ -39,6 +39,7 @@ export const AREA = 660;                          // the drawing area, square
 export const FORM = { w: 1017, h: 713 };          // the form's design size
 export const START_POSITION = 51;                 // the zoom scroll bar at the start
 export const WAIT_MS = 20000;                     // for anything the page does by itself
+export const TEST_TIMEOUT_MS = 300000;            // for one test in one engine
 
 export const SELECTORS = ['SbnX1Zahyo', 'SbnY1Zahyo', 'SbnX2Zahyo', 'SbnY2Zahyo', 'SbnKyori', 'SbnF1Zahyo', 'SbnF2Zahyo'];
 export const LABELS = ['LblX1Zahyo', 'LblY1Zahyo', 'LblX2Zahyo', 'LblY2Zahyo', 'LblKyori'];
@@ -493,7 +494,7 @@ export function engineTest(name, options, fn) {
   for (const engine of selectedEngines()) {
     const o = typeof options === 'function' ? options(engine) : options;
     const skip = o.skip ? `${engine.name}: ${o.skip}` : undefined;
-    test(`${engine.name}: ${name}`, { ...o, skip }, async (t) => {
+    test(`${engine.name}: ${name}`, { timeout: TEST_TIMEOUT_MS, ...o, skip }, async (t) => {
       const ctx = await contextFor(engine);
       const started = Date.now();
       try {

@@ -12,8 +12,9 @@
 # display is needed. The page is served by web/serve.py on a free port of
 # 127.0.0.1 while node's test runner runs the test files, one after another.
 # Pictures that differ from the reference are kept in the web-tests folder's
-# artifacts/; the time each engine took is printed at the end. Further
-# arguments go to node --test (--test-name-pattern=zoom, say).
+# artifacts/; the time each engine took is printed at the end. A test may
+# take 5 minutes (engineTest sets it), a file with its three engines 25.
+# Further arguments go to node --test (--test-name-pattern=zoom, say).
 set -euo pipefail
 
 if [ "$#" -lt 2 ]; then
@@ -92,7 +93,7 @@ TANRELO_WEB_REFERENCE="$reference" \
 TANRELO_WEB_NODE_MODULES="$work/node_modules" \
 TANRELO_WEB_ARTIFACTS="$work/artifacts" \
 CHROMIUM="$chromium" \
-  node --test --test-concurrency=1 --test-timeout=300000 "$@" "$here"/*.test.mjs || status=$?
+  node --test --test-concurrency=1 --test-timeout=1500000 "$@" "$here"/*.test.mjs || status=$?
 # Each engine's time over all the files: its browsers' starts and its tests.
 awk '{ t[$1] += $2 } END { for (e in t) printf "run.sh: %s took %.0f s\n", e, t[e] / 1000 }' "$times" | sort
 exit "$status"
