@@ -31,11 +31,28 @@ async function freePort() {
 
 const sleep = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
 
+// Process groups still running, ended however this process ends.
+const running = new Set();
+function endAll() {
+  for (const pid of running) {
+    try { process.kill(-pid, 'SIGKILL'); } catch { /* gone */ }
+  }
+  running.clear();
+}
+process.once('exit', endAll);
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.once(signal, () => {
+    endAll();
+    process.exit(128 + ({ SIGINT: 2, SIGTERM: 15, SIGHUP: 1 })[signal]);
+  });
+}
+
 // A process that is ended with its whole group.
 function startGroup(command, args, env) {
   const child = spawn(command, args, { stdio: 'ignore', env, detached: true });
   child.on('error', () => {});
-  const exited = new Promise((resolve) => child.once('exit', resolve));
+  if (child.pid) running.add(child.pid);
+  const exited = new Promise((resolve) => child.once('exit', () => { running.delete(child.pid); resolve(); }));
   return {
     child,
     exited,
