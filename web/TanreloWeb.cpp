@@ -5,6 +5,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,6 +145,33 @@ EMSCRIPTEN_KEEPALIVE std::int32_t tw_colors() {
 }
 EMSCRIPTEN_KEEPALIVE std::uint32_t tw_color(std::int32_t i) {
   return tanrelo::Rgb(ThePage().picture.ColorTable().at(static_cast<std::size_t>(i)));
+}
+
+
+// The picture as the canvas takes it: four bytes (red, green, blue, opaque)
+// per pixel, rows tw_width() pixels apart. An entry past the colour table is
+// transparent black.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* tw_rgba() {
+  static std::vector<std::uint8_t> rgba;
+  const tanrelo::TPicture& picture = ThePage().picture;
+  std::uint8_t table[256][4] = {};
+  const std::vector<tanrelo::TColor>& colors = picture.ColorTable();
+  for (std::size_t i = 0; i < colors.size() && i < 256; ++i) {
+    table[i][0] = colors[i].R;
+    table[i][1] = colors[i].G;
+    table[i][2] = colors[i].B;
+    table[i][3] = 255;
+  }
+  const auto w = static_cast<std::size_t>(picture.Width());
+  const auto h = static_cast<std::size_t>(picture.Height());
+  rgba.resize(w * h * 4);
+  const std::uint8_t* bits = picture.Bits();
+  std::uint8_t* out = rgba.data();
+  for (std::size_t y = 0; y < h; ++y) {
+    const std::uint8_t* row = bits + y * picture.BytesPerLine();
+    for (std::size_t x = 0; x < w; ++x, out += 4) std::memcpy(out, table[row[x]], 4);
+  }
+  return rgba.data();
 }
 
 }  // extern "C"

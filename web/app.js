@@ -397,33 +397,14 @@
     if (result.textContent !== stripTexts.result) result.textContent = stripTexts.result;
   }
 
-  // The drawing area shows the picture's bytes through its colour table,
-  // one design pixel to one canvas pixel.
-  let image = null;
+  // The drawing area shows the picture's pixels, one design pixel to one
+  // canvas pixel; the module turns its bytes into the canvas's colours.
   function showPicture() {
     const w = wasm._tw_width();
     const h = wasm._tw_height();
-    const canvas = byName.PaintBox1.element;
-    const g = canvas.getContext('2d');
-    if (!image) image = g.createImageData(w, h);
-    const table = new Uint32Array(256);
-    const little = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
-    for (let i = 0, n = wasm._tw_colors(); i < n; ++i) {
-      const c = wasm._tw_color(i);
-      const r = (c >>> 16) & 255;
-      const gr = (c >>> 8) & 255;
-      const b = c & 255;
-      table[i] = little ? (0xff000000 | (b << 16) | (gr << 8) | r) >>> 0 : ((r << 24) | (gr << 16) | (b << 8) | 255) >>> 0;
-    }
-    const bits = new Uint8Array(wasm.HEAPU8.buffer, wasm._tw_bits(), wasm._tw_stride() * h);
-    const out = new Uint32Array(image.data.buffer);
-    const stride = wasm._tw_stride();
-    for (let y = 0; y < h; ++y) {
-      const row = y * stride;
-      const o = y * w;
-      for (let x = 0; x < w; ++x) out[o + x] = table[bits[row + x]];
-    }
-    g.putImageData(image, 0, 0);
+    const g = byName.PaintBox1.element.getContext('2d');
+    const rgba = new Uint8ClampedArray(wasm.HEAPU8.buffer, wasm._tw_rgba(), w * h * 4);
+    g.putImageData(new ImageData(rgba, w, h), 0, 0);
   }
 
   function frame(picture) {
@@ -752,8 +733,10 @@
   // ---- start ----
 
   async function start() {
-    // The module compiles while the form is built.
     const loading = window.TanreloModule();
+    // One turn of the event loop lets the module's file reach the compiler
+    // before the form takes the main thread, so that the two overlap.
+    await new Promise((resolve) => { setTimeout(resolve, 0); });
     const form = document.getElementById('Form');
     form.style.width = `${design.surface.w}px`;
     form.style.height = `${design.surface.h}px`;
