@@ -118,12 +118,14 @@
   // Spaces the letters of a bracket row so that its text spans the designed
   // width in the installed face, as the desktop does.
   function fitWidths() {
-    for (const { design: c, element: el } of Object.values(byName)) {
-      if (!c.fitWidth || !c.text) continue;
-      el.style.letterSpacing = '0px';
-      const natural = el.getBoundingClientRect().width / cssScaleOf(el);
-      el.style.letterSpacing = `${(c.fitWidth - natural) / [...c.text].length}px`;
-    }
+    // All the writes, then all the reads, then all the writes: the page is
+    // laid out once, not once per control.
+    const fitted = Object.values(byName).filter(({ design: c }) => c.fitWidth && c.text);
+    for (const { element: el } of fitted) el.style.letterSpacing = '0px';
+    const naturals = fitted.map(({ element: el }) => el.getBoundingClientRect().width / cssScaleOf(el));
+    fitted.forEach(({ design: c, element: el }, i) => {
+      el.style.letterSpacing = `${(c.fitWidth - naturals[i]) / [...c.text].length}px`;
+    });
   }
 
   // ---- the zoom scroll bar ----
