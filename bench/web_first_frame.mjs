@@ -23,6 +23,7 @@ const runs = option('--runs', 15);
 const cpu = option('--cpu', 1);
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const percentileOf = (xs, p) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) * p)];
 
 // The floor: the same server, one canvas, one deferred script that fills it.
 const blankDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tanrelo-blank-'));
@@ -91,6 +92,11 @@ try {
   console.log(`page weight, cold load: ${m(t, 'bytes')} bytes (${(m(t, 'bytes') / 1024).toFixed(0)} KiB); blank page ${m(b, 'bytes')} bytes`);
   console.log(`first complete frame: Tanrelo median ${m(t, 'frame').toFixed(0)} ms, blank page median ${m(b, 'frame').toFixed(0)} ms, `
     + `ratio ${(m(t, 'frame') / m(b, 'frame')).toFixed(2)}`);
+  // Each load against the blank load right after it: steadier than the ratio
+  // of the medians when other work on the machine comes and goes.
+  const paired = t.map((x, i) => x.frame / b[i].frame);
+  console.log(`paired ratio (each load against the blank load after it): median ${median(paired).toFixed(2)}, `
+    + `quartiles ${percentileOf(paired, 0.25).toFixed(2)}–${percentileOf(paired, 0.75).toFixed(2)}`);
   console.log(`Tanrelo's load, medians from the start of navigation: app.js in ${m(t, 'appIn').toFixed(0)} ms, module in `
     + `${m(t, 'wasmIn').toFixed(0)} ms, fonts in ${m(t, 'fontsIn').toFixed(0)} ms, last file ${m(t, 'lastFile').toFixed(0)} ms, `
     + `document parsed ${m(t, 'domContentLoaded').toFixed(0)} ms, load event ${m(t, 'loaded').toFixed(0)} ms, frame ${m(t, 'frame').toFixed(0)} ms`);
