@@ -134,19 +134,9 @@ EMSCRIPTEN_KEEPALIVE const char* tw_strip_text(std::int32_t i) {
 }
 EMSCRIPTEN_KEEPALIVE void tw_strip_taken() { ThePage().strip.writes.clear(); }
 
-// The picture: its bytes (one colour-table entry per pixel, rows tw_stride
-// bytes apart) and its colour table (0xRRGGBB).
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* tw_bits() { return ThePage().picture.Bits(); }
+// The picture's size in pixels.
 EMSCRIPTEN_KEEPALIVE std::int32_t tw_width() { return ThePage().picture.Width(); }
 EMSCRIPTEN_KEEPALIVE std::int32_t tw_height() { return ThePage().picture.Height(); }
-EMSCRIPTEN_KEEPALIVE std::int32_t tw_stride() { return static_cast<std::int32_t>(ThePage().picture.BytesPerLine()); }
-EMSCRIPTEN_KEEPALIVE std::int32_t tw_colors() {
-  return static_cast<std::int32_t>(ThePage().picture.ColorTable().size());
-}
-EMSCRIPTEN_KEEPALIVE std::uint32_t tw_color(std::int32_t i) {
-  return tanrelo::Rgb(ThePage().picture.ColorTable().at(static_cast<std::size_t>(i)));
-}
-
 
 // The picture as the canvas takes it: four bytes (red, green, blue, opaque)
 // per pixel, rows tw_width() pixels apart. An entry past the colour table is
