@@ -163,6 +163,9 @@ export const ENGINES = {
     offline: true,          // the network can be cut for a page
     devtools: true,         // Chromium's own protocol (worker requests, cookies)
     minWidth: 0,            // the narrowest viewport it can be given
+    pixelRatio: true,       // a device pixel ratio can be emulated
+    wheel: true,            // wheel input can be sent
+    keyRepeat: true,        // a second key down of a held key arrives as a repeat
     launch: () => launchPuppeteer('chrome'),
   },
   firefox: {
@@ -173,6 +176,9 @@ export const ENGINES = {
     offline: true,
     devtools: false,
     minWidth: 0,
+    pixelRatio: true,
+    wheel: true,
+    keyRepeat: true,
     launch: () => launchPuppeteer('firefox'),
   },
   webkit: {
@@ -183,6 +189,9 @@ export const ENGINES = {
     offline: false,         // the server is stopped instead
     devtools: false,
     minWidth: 447,          // its window's toolbar keeps the viewport this wide at least
+    pixelRatio: false,      // the window has the display's pixels, 1 to 1
+    wheel: true,
+    keyRepeat: true,
     launch: () => launchWebKit(),
   },
 };
@@ -256,6 +265,7 @@ class PuppeteerBrowser {
       if (m.type() === 'error') page.problemList.push(`console error: ${m.text()}${m.location()?.url ? ` (${m.location().url})` : ''}`);
     });
     raw.on('response', (r) => { if (r.status() >= 400) page.problemList.push(`HTTP ${r.status()} for ${r.url()}`); });
+    raw.on('request', (r) => page.requestList.push(r.url()));
     await raw.evaluateOnNewDocument(() => {
       document.addEventListener('securitypolicyviolation', (e) => {
         console.error(`policy violation: ${e.violatedDirective} ${e.blockedURI}`);
@@ -279,6 +289,7 @@ class PuppeteerPage {
     this.engine = engine;
     this.raw = raw;
     this.problemList = [];
+    this.requestList = [];
   }
 
   async goto(url) { await this.raw.goto(url, { waitUntil: 'load', timeout: WAIT_MS }); }
@@ -287,11 +298,15 @@ class PuppeteerPage {
   async addInitScript(fn) { await this.raw.evaluateOnNewDocument(fn); }
   async setViewport(v) {
     const touch = Boolean(v.hasTouch) && this.engine.touch;
-    await this.raw.setViewport({ width: v.width, height: v.height, hasTouch: touch, isMobile: touch });
+    await this.raw.setViewport({ width: v.width, height: v.height, hasTouch: touch, isMobile: touch,
+      deviceScaleFactor: v.deviceScaleFactor ?? 1 });
   }
+  url() { return this.evaluate(() => window.location.href); }
+  // Every URL the page asked for since it was made, in order.
+  async requests() { return [...this.requestList]; }
   async setOffline(offline) { await this.raw.setOfflineMode(offline); }
   viewport() { return this.evaluate(() => ({ width: window.innerWidth, height: window.innerHeight })); }
-  async click(x, y) { await this.raw.mouse.click(x, y); }
+  async click(x, y, { button = 'left' } = {}) { await this.raw.mouse.click(x, y, { button }); }
   async tap(x, y) { await this.raw.touchscreen.tap(x, y); }
   async down(x, y, { touch = false } = {}) {
     if (touch) {
@@ -300,6 +315,11 @@ class PuppeteerPage {
       await this.raw.mouse.move(x, y);
       await this.raw.mouse.down();
     }
+  }
+  // The wheel turned by deltaY pixels with the pointer at (x, y).
+  async wheel(x, y, deltaY) {
+    await this.raw.mouse.move(x, y);
+    await this.raw.mouse.wheel({ deltaY });
   }
   async move(x, y, { touch = false, steps = 1 } = {}) {
     if (touch) await this.raw.touchscreen.touchMove(x, y);
@@ -310,6 +330,8 @@ class PuppeteerPage {
     else await this.raw.mouse.up();
   }
   async key(name) { await this.raw.keyboard.press(name === 'Space' ? ' ' : name); }  // BiDi knows no 'Space'
+  async keyDown(name) { await this.raw.keyboard.down(name === 'Space' ? ' ' : name); }
+  async keyUp(name) { await this.raw.keyboard.up(name === 'Space' ? ' ' : name); }
   async screenshot(options = {}) { return Buffer.from(await this.raw.screenshot({ type: 'png', ...options })); }
   async problems() { return this.problemList; }
   async close() { await this.raw.close(); }
@@ -341,6 +363,7 @@ class WebDriverPage {
     this.engine = engine;
     this.session = session;
     this.pointerAt = { x: 0, y: 0 };
+    this.lateScripts = [];
   }
 
   // Script errors and policy violations are recorded from the moment the
@@ -355,6 +378,7 @@ class WebDriverPage {
         window.tanreloProblems.push(`policy violation: ${e.violatedDirective} ${e.blockedURI}`);
       });
     });
+    for (const fn of this.lateScripts) await this.evaluate(fn);
   }
 
   async goto(url) {
@@ -368,7 +392,19 @@ class WebDriverPage {
   }
 
   evaluate(fn, ...args) { return this.session.execute(fn, args); }
-  async addInitScript() { throw new Error('WebKit: no script can run before the page\'s own'); }
+  // WebDriver classic runs nothing before the page's own scripts. A script
+  // that only wraps what the page reads later, or listens for what happens
+  // later, may say { late: true }: it then runs as soon as each page has loaded.
+  async addInitScript(fn, { late = false } = {}) {
+    if (!late) throw new Error('WebKit: no script can run before the page\'s own');
+    this.lateScripts.push(fn);
+  }
+  url() { return this.session.send('GET', '/url'); }
+  // What the page loaded, as its resource timing lists it (the driver
+  // reports no requests): the document and every resource.
+  requests() {
+    return this.evaluate(() => [window.location.href, ...performance.getEntriesByType('resource').map((e) => e.name)]);
+  }
 
   // The window is sized so that its viewport is the one asked for, as far
   // as the window may shrink.
@@ -390,9 +426,16 @@ class WebDriverPage {
     return this.session.actions([{ type: 'pointer', id: type, parameters: { pointerType: type }, actions }]);
   }
 
-  async click(x, y) {
+  async click(x, y, { button = 'left' } = {}) {
+    const b = { left: 0, middle: 1, right: 2 }[button];
     await this.pointerActions('mouse', [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
-      { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]);
+      { type: 'pointerDown', button: b }, { type: 'pointerUp', button: b }]);
+    this.pointerAt = { x, y };
+  }
+
+  async wheel(x, y, deltaY) {
+    await this.session.actions([{ type: 'wheel', id: 'wheel', actions: [
+      { type: 'scroll', x: Math.round(x), y: Math.round(y), deltaX: 0, deltaY, origin: 'viewport' }] }]);
     this.pointerAt = { x, y };
   }
 
@@ -425,6 +468,14 @@ class WebDriverPage {
   async key(name) {
     const value = webDriverKey(name);
     await this.session.actions([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value }, { type: 'keyUp', value }] }]);
+  }
+
+  async keyDown(name) {
+    await this.session.actions([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: webDriverKey(name) }] }]);
+  }
+
+  async keyUp(name) {
+    await this.session.actions([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyUp', value: webDriverKey(name) }] }]);
   }
 
   screenshot() { return this.session.screenshot(); }
@@ -546,6 +597,16 @@ export async function waitFor(page, fn, arg, { timeout = WAIT_MS, what = 'a cond
     if (Date.now() > deadline) throw new Error(`timed out after ${timeout} ms waiting for ${what}${last ? ` (${last.message})` : ''}`);
     await new Promise((resolve) => { setTimeout(resolve, 50); });
   }
+}
+
+// Runs action, which makes the page load another document (a link, a
+// reload by the page's own script), and waits until that one has loaded.
+export async function navigation(page, action) {
+  await page.evaluate(() => { window.tanreloOldDocument = true; });
+  await action();
+  await waitFor(page, () => !window.tanreloOldDocument && document.readyState === 'complete', undefined,
+    { what: 'the next document' });
+  if (page.watch) await page.watch();
 }
 
 // Opens the page and waits until it has drawn its first frame.

@@ -6,26 +6,19 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  WAIT_MS, WORKED_EXAMPLE, WORKED_LABELS, clickArea, expectEntry, expectNoProblems, expectPicture, launchBrowser,
-  newPage, openTanrelo, press, pressAll, ready, view, withFrame,
+  WORKED_EXAMPLE, WORKED_LABELS, clickArea, engineTest, expectEntry, expectNoProblems, expectPicture, focus,
+  navigation, openTanrelo, press, pressAll, ready, view, waitFor, withFrame,
 } from './harness.mjs';
 
 const WWW = process.env.TANRELO_WEB_DIR;
 const SINGLE = WWW && path.join(WWW, 'tanrelo.html');
 
-let browser;
-
-before(async () => {
+before(() => {
   assert.ok(WWW, 'TANRELO_WEB_DIR (the built page) is not set');
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
 });
 
 test('tanrelo.html holds everything, under a policy of hashes, with the font licence inside', () => {
@@ -57,10 +50,9 @@ test('tanrelo.html holds everything, under a policy of hashes, with the font lic
   }
 });
 
-test('opened from disk it does the whole exercise with the reference pixels and asks for nothing', async () => {
-  const page = await newPage(browser);
+engineTest('opened from disk it does the whole exercise with the reference pixels and asks for nothing', async (ctx) => {
+  const page = await ctx.newPage();
   const requests = [];
-  page.on('request', (r) => requests.push(r.url()));
   const url = pathToFileURL(SINGLE).href;
   await openTanrelo(page, url);
   await expectPicture(page, [], 'at the start');
@@ -76,8 +68,8 @@ test('opened from disk it does the whole exercise with the reference pixels and 
   expectEntry(await view(page), { selected: null, strip: ['点Ｐ (0.00 , 4.00)', '距離の和＝10.00 誤差＝0.00'] },
     'after the clicks');
   await expectPicture(page, actions, 'after the clicks');
-  await page.focus('#ScrollBar1');
-  for (const key of ['End', 'PageUp']) await withFrame(page, () => page.keyboard.press(key));
+  await focus(page, 'ScrollBar1');
+  for (const key of ['End', 'PageUp']) await withFrame(page, () => page.key(key));
   await expectPicture(page, [...actions, 'scroll:99'], 'zoomed');
   await press(page, 'BtnSai');
   await clickArea(page, 400, 400);
@@ -85,8 +77,9 @@ test('opened from disk it does the whole exercise with the reference pixels and 
 
   // 終わる, then a fresh start: the file loads again.
   await press(page, 'BtnSyuryo');
-  await page.waitForFunction(() => !document.getElementById('Ended').hidden, { timeout: WAIT_MS });
-  await Promise.all([page.waitForNavigation({ waitUntil: 'load', timeout: WAIT_MS }), page.click('#Restart')]);
+  await waitFor(page, () => !document.getElementById('Ended').hidden, undefined, { what: 'the end' });
+  requests.push(...await page.requests());
+  await navigation(page, () => press(page, 'Restart'));
   await ready(page);
   await expectPicture(page, [], 'after a fresh start');
 
@@ -95,23 +88,32 @@ test('opened from disk it does the whole exercise with the reference pixels and 
     return [...document.fonts].map((f) => `${f.family} ${f.status}`).sort();
   });
   assert.ok(faces.length >= 1 && faces.every((f) => !f.endsWith(' error')), `the fonts: ${faces.join(', ')}`);
+  requests.push(...await page.requests());
   assert.deepEqual(requests.filter((u) => u !== url && !u.startsWith('data:')), [], 'requests for anything but the file');
   assert.equal(await page.evaluate(() => navigator.serviceWorker?.controller ?? null), null, 'no service worker');
-  expectNoProblems(page);
+  await expectNoProblems(page);
   await page.close();
 });
 
-test('the folder\'s index.html opened from disk says it must be served and points to tanrelo.html', async () => {
-  const page = await newPage(browser);
-  await page.goto(pathToFileURL(path.join(WWW, 'index.html')).href, { waitUntil: 'load', timeout: WAIT_MS });
-  const shown = await page.waitForFunction(() => {
+engineTest('the folder\'s index.html opened from disk says it must be served and points to tanrelo.html', async (ctx) => {
+  const page = await ctx.newPage();
+  await page.goto(pathToFileURL(path.join(WWW, 'index.html')).href);
+  const fromDisk = () => {
     const el = document.getElementById('FromDisk');
     return el && !el.hidden && el.getBoundingClientRect().height > 0 && el.innerText;
-  }, { timeout: WAIT_MS }).then((h) => h.jsonValue());
+  };
+  await waitFor(page, fromDisk, undefined, { what: 'the message for a page opened from disk' });
+  const shown = await page.evaluate(fromDisk);
   assert.match(shown, /ウェブサーバー/);
-  assert.equal(await page.$eval('#Failed', (el) => el.hidden), true, 'the failure message stays hidden');
-  await Promise.all([page.waitForNavigation({ waitUntil: 'load', timeout: WAIT_MS }), page.click('#FromDisk a')]);
-  assert.equal(page.url(), pathToFileURL(SINGLE).href);
+  assert.equal(await page.evaluate(() => document.getElementById('Failed').hidden), true, 'the failure message stays hidden');
+  const link = await page.evaluate(() => {
+    const a = document.querySelector('#FromDisk a');
+    a.scrollIntoView({ block: 'nearest' });
+    const r = a.getBoundingClientRect();
+    return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
+  });
+  await navigation(page, () => page.click(link.x, link.y));
+  assert.equal(await page.url(), pathToFileURL(SINGLE).href);
   await ready(page);
   await page.close();
 });

@@ -8,14 +8,13 @@ import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, before } from 'node:test';
 
 import {
-  WAIT_MS, clickArea, expectNoProblems, expectPicture, launchBrowser, newPage, ready, startServer,
+  clickArea, engineTest, expectNoProblems, expectPicture, navigation, press, ready, startServer, waitFor,
 } from './harness.mjs';
 
 let root;
-let browser;
 let server;
 
 // A copy of the built folder marked as build NAME in index.html, style.css
@@ -74,57 +73,64 @@ async function cached(page) {
 }
 
 async function reload(page) {
-  await page.reload({ waitUntil: 'load', timeout: WAIT_MS });
+  await page.reload();
   await ready(page);
 }
 
 before(async () => {
   assert.ok(process.env.TANRELO_WEB_DIR, 'TANRELO_WEB_DIR (the built page) is not set');
   root = fs.mkdtempSync(path.join(os.tmpdir(), 'tanrelo-update-'));
-  browser = await launchBrowser();
 });
 
 after(async () => {
-  await browser?.close();
   await server?.stop();
   if (root) fs.rmSync(root, { recursive: true, force: true });
 });
 
-test('after an update the second load runs the new build entirely, and offline', async () => {
+// It cuts the network for the page, which WebKit's driver cannot, and reads
+// the bodies of the responses the page was given, which Chromium's own
+// protocol alone hands over (Firefox's WebDriver BiDi gives none).
+const needs = (engine) => {
+  if (!engine.offline) return { skip: 'the network cannot be cut for a page' };
+  if (!engine.devtools) return { skip: 'no response bodies over WebDriver BiDi' };
+  return {};
+};
+
+engineTest('after an update the second load runs the new build entirely, and offline', needs, async (ctx) => {
   const a = makeBuild('A');
   const b = makeBuild('B');
   serve(a);
   server = await startServer(path.join(root, 'site'));
-  const page = await newPage(browser);
+  const page = await ctx.newPage();
   const all = { A: 'A', B: 'B' };
   const as = (name) => ({ html: all[name], css: all[name], js: all[name] });
 
   // Build A: installed, controlling the page, and running offline.
-  await page.goto(server.url, { waitUntil: 'load', timeout: WAIT_MS });
+  await page.goto(server.url);
   await ready(page);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: WAIT_MS });
+  await waitFor(page, () => navigator.serviceWorker.controller !== null, undefined, { what: 'the worker\'s control' });
   assert.deepEqual(await builds(page), as('A'));
-  await page.setOfflineMode(true);
+  await page.setOffline(true);
   await reload(page);
   assert.deepEqual(await builds(page), as('A'), 'A offline');
-  await page.setOfflineMode(false);
+  await page.setOffline(false);
 
   // The server now has B. The first load runs A, as it was installed, and
   // fetches B beside it; once B is ready, the page says so.
   serve(b);
   await reload(page);
   assert.deepEqual(await builds(page), as('A'), 'the first load after the update');
-  await page.waitForFunction(() => !document.getElementById('Update').hidden, { timeout: WAIT_MS });
+  await waitFor(page, () => !document.getElementById('Update').hidden, undefined, { what: 'the notice of B' });
   assert.deepEqual(await builds(page), as('A'), 'the page that says B is ready still runs A');
-  assert.match(await page.$eval('#Update', (el) => el.innerText), /新しい版があります/);
+  assert.match(await page.evaluate(() => document.getElementById('Update').innerText), /新しい版があります/);
 
   // The next load runs B, every file, from a cache that holds B's files alone.
   const responses = [];
-  page.on('response', (r) => responses.push(r));
-  await Promise.all([page.waitForNavigation({ waitUntil: 'load', timeout: WAIT_MS }), page.click('#UpdateReload')]);
+  page.raw.on('response', (r) => responses.push(r));
+  await navigation(page, () => press(page, 'UpdateReload'));
   await ready(page);
   assert.deepEqual(await builds(page), as('B'), 'the load after the notice');
-  assert.equal(await page.$eval('#Update', (el) => el.hidden), true, 'no notice on the new build');
+  assert.equal(await page.evaluate(() => document.getElementById('Update').hidden), true, 'no notice on the new build');
   const caches = await cached(page);
   assert.deepEqual(Object.keys(caches), ['tanrelo-shell-build-B'], 'the caches after the update');
   for (const [file, digest] of Object.entries(caches['tanrelo-shell-build-B'])) {
@@ -146,12 +152,12 @@ test('after an update the second load runs the new build entirely, and offline',
 
   // B with the server gone.
   await server.stop();
-  await page.setOfflineMode(true);
+  await page.setOffline(true);
   await reload(page);
   assert.deepEqual(await builds(page), as('B'), 'B offline');
   await clickArea(page, 330, 198);
   await expectPicture(page, ['click:330,198'], 'a click on B offline');
-  await page.setOfflineMode(false);
-  expectNoProblems(page);
+  await page.setOffline(false);
+  await expectNoProblems(page);
   await page.close();
 });

@@ -7,7 +7,7 @@ import net from 'node:net';
 
 // The keys the tests press, as WebDriver spells them.
 const KEYS = {
-  Enter: '\uE007', Space: ' ', Tab: '\uE004', Escape: '\uE00C', Backspace: '\uE003',
+  Enter: '\uE007', Space: ' ', Tab: '\uE004', Shift: '\uE008', Escape: '\uE00C', Backspace: '\uE003',
   PageUp: '\uE00E', PageDown: '\uE00F', End: '\uE010', Home: '\uE011',
   ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015',
 };
