@@ -35,16 +35,29 @@ const modules = process.env.TANRELO_WEB_NODE_MODULES;
 const require = createRequire(modules ? path.join(path.dirname(path.resolve(modules)), 'index.js') : import.meta.url);
 const puppeteer = require('puppeteer-core');
 
+// The page's control table as the build wrote it from the window's design
+// (web/make_page.py): the form's size, the selectors and entry labels in the
+// model's order and the named colours are read from it, not typed again here.
+function readDesignTable() {
+  const dir = process.env.TANRELO_WEB_DIR;
+  if (!dir) return null;
+  const text = fs.readFileSync(path.join(dir, 'controls.js'), 'utf8');
+  const m = /window\.TanreloDesign = ([^]*);\s*$/.exec(text);
+  assert.ok(m, `${dir}/controls.js does not set window.TanreloDesign`);
+  return JSON.parse(m[1]);
+}
+const TABLE = readDesignTable();
+
 export const AREA = 660;                          // the drawing area, square
-export const FORM = { w: 1017, h: 713 };          // the form's design size
+export const FORM = TABLE && { w: TABLE.surface.w, h: TABLE.surface.h };  // the form's design size
 export const START_POSITION = 51;                 // the zoom scroll bar at the start
 export const WAIT_MS = 20000;                     // for anything the page does by itself
 export const TEST_TIMEOUT_MS = 300000;            // for one test in one engine
 
-export const SELECTORS = ['SbnX1Zahyo', 'SbnY1Zahyo', 'SbnX2Zahyo', 'SbnY2Zahyo', 'SbnKyori', 'SbnF1Zahyo', 'SbnF2Zahyo'];
-export const LABELS = ['LblX1Zahyo', 'LblY1Zahyo', 'LblX2Zahyo', 'LblY2Zahyo', 'LblKyori'];
-export const RED = 'rgb(255, 0, 0)';
-export const MAROON = 'rgb(128, 0, 0)';
+export const SELECTORS = TABLE?.speedButtons;   // the selectors, a selected one's caption red, the others' maroon
+export const LABELS = TABLE?.entryLabels;        // the entry's five labels
+export const RED = TABLE?.colors.clRed;
+export const MAROON = TABLE?.colors.clMaroon;
 
 // The worked example: F1 (-3, 0), F2 (3, 0), the sum 10, confirmed.
 export const WORKED_EXAMPLE = ['BtnMinus', 'Btn03', 'SbnY1Zahyo', 'Btn00', 'SbnX2Zahyo', 'Btn03', 'SbnY2Zahyo', 'Btn00',
@@ -164,6 +177,8 @@ export const ENGINES = {
     devtools: true,         // Chromium's own protocol (worker requests, cookies)
     minWidth: 0,            // the narrowest viewport it can be given
     pixelRatio: true,       // a device pixel ratio can be emulated
+    buttons: true,          // the middle and right mouse buttons can be pressed
+    subpixelPointer: true,  // the pointer can be put between whole CSS pixels
     wheel: true,            // wheel input can be sent
     keyRepeat: true,        // a second key down of a held key arrives as a repeat
     launch: () => launchPuppeteer('chrome'),
@@ -177,6 +192,8 @@ export const ENGINES = {
     devtools: false,
     minWidth: 0,
     pixelRatio: true,
+    buttons: true,
+    subpixelPointer: false, // the pointer lands on whole CSS pixels
     wheel: true,
     keyRepeat: true,
     launch: () => launchPuppeteer('firefox'),
@@ -190,7 +207,9 @@ export const ENGINES = {
     devtools: false,
     minWidth: 447,          // its window's toolbar keeps the viewport this wide at least
     pixelRatio: false,      // the window has the display's pixels, 1 to 1
-    wheel: true,
+    buttons: false,         // its driver presses the left button whichever is asked for
+    subpixelPointer: false, // WebDriver's pointer positions are whole numbers
+    wheel: false,           // its driver's wheel actions do not arrive as the wheel's notches
     keyRepeat: true,
     launch: () => launchWebKit(),
   },

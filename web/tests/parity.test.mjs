@@ -7,27 +7,13 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
 
 import {
-  FORM, SOURCE_ROOT, WAIT_MS, WORKED_EXAMPLE, expectNoProblems, expectPicture, launchBrowser, newPage, openTanrelo,
-  pressAll, ready, servedUrl, settle, view, withFrame,
+  FORM, SOURCE_ROOT, WORKED_EXAMPLE, engineTest, expectNoProblems, expectPicture, focus, openTanrelo,
+  pressAll, ready, settle, view, withFrame,
 } from './harness.mjs';
 
 const TABLE = JSON.parse(fs.readFileSync(path.join(SOURCE_ROOT, 'tests', 'e2e', 'parity.json'), 'utf8'));
-
-let browser;
-let served;
-
-before(async () => {
-  served = await servedUrl();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await served?.stop();
-});
 
 const KEYS = {
   Tab: 'Tab', ArrowLeft: 'ArrowLeft', ArrowRight: 'ArrowRight', ArrowUp: 'ArrowUp', ArrowDown: 'ArrowDown',
@@ -38,8 +24,10 @@ const sleep = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
 // Tells the page it runs in an installed app's window (a headless tab cannot
 // be one, and the protocol emulates no display mode), counts window.close
 // instead of running it, and notes every context menu the browser would show.
+// Each wraps or listens for what the page reads or does later, so that an
+// engine that runs scripts only after the page's own may run them late.
 async function asInstalledWindow(page) {
-  await page.evaluateOnNewDocument(() => {
+  await page.addInitScript(() => {
     const matchMedia = window.matchMedia.bind(window);
     window.matchMedia = (query) => {
       if (!/display-mode\s*:\s*standalone/.test(query)) return matchMedia(query);
@@ -48,40 +36,52 @@ async function asInstalledWindow(page) {
     };
     window.closeCalls = 0;
     window.close = () => { window.closeCalls += 1; };
-  });
+  }, { late: true });
 }
 
 async function noteMenus(page) {
-  await page.evaluateOnNewDocument(() => {
+  await page.addInitScript(() => {
     window.browserMenus = 0;
     window.addEventListener('contextmenu', (e) => { if (!e.defaultPrevented) window.browserMenus += 1; });
-  });
+  }, { late: true });
 }
 
 // The CSS point on form pixel (x, y), and the centre of a control.
+// Where the pointer lands on whole CSS pixels only, a whole point inside the
+// form pixel where there is one.
 async function formPoint(page, [x, y]) {
-  return page.evaluate(([px, py]) => {
+  const p = await page.evaluate(([px, py]) => {
     const form = document.getElementById('Form');
     const r = form.getBoundingClientRect();
     const k = r.width / form.offsetWidth;
-    return { x: r.left + (px + 0.5) * k, y: r.top + (py + 0.5) * k };
+    return { x: r.left + (px + 0.5) * k, y: r.top + (py + 0.5) * k, left: r.left + px * k, top: r.top + py * k, k };
   }, [x, y]);
+  if (page.engine.subpixelPointer) return { x: p.x, y: p.y };
+  const whole = (a, centre) => {
+    const w = Math.ceil(a);
+    return w < a + p.k ? w : centre;
+  };
+  return { x: whole(p.left, p.x), y: whole(p.top, p.y) };
 }
 
 async function centre(page, id) {
-  const box = await (await page.$(`#${id}`)).boundingBox();
+  const box = await page.evaluate((i) => {
+    const el = document.getElementById(i);
+    const r = el?.getBoundingClientRect();
+    return r && r.width > 0 && r.height > 0 ? { x: r.left, y: r.top, width: r.width, height: r.height } : null;
+  }, id);
   assert.ok(box, `#${id} is not shown`);
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
 }
 
 async function key(page, name) {
   if (name === 'Shift+Tab') {
-    await page.keyboard.down('Shift');
-    await page.keyboard.press('Tab');
-    await page.keyboard.up('Shift');
+    await page.keyDown('Shift');
+    await page.key('Tab');
+    await page.keyUp('Shift');
     return;
   }
-  await page.keyboard.press(KEYS[name]);
+  await page.key(KEYS[name]);
 }
 
 // A key held down as a keyboard does: one press, after half a second the
@@ -89,39 +89,36 @@ async function key(page, name) {
 async function holdKey(page, name, ms) {
   const k = KEYS[name];
   const end = Date.now() + ms;
-  await page.keyboard.down(k);
+  await page.keyDown(k);
   await sleep(Math.min(500, ms));
   while (Date.now() < end) {
-    await page.keyboard.down(k);  // a second down of a key held: marked as a repeat
+    await page.keyDown(k);  // a second down of a key held: marked as a repeat
     await sleep(33);
   }
-  await page.keyboard.up(k);
+  await page.keyUp(k);
 }
 
 async function step(page, s) {
   const [kind] = s;
-  const m = page.mouse;
   switch (kind) {
-    case 'click': { const p = await centre(page, s[1]); await m.click(p.x, p.y); break; }
-    case 'rightClick': { const p = await centre(page, s[1]); await m.click(p.x, p.y, { button: 'right' }); break; }
-    case 'clickAt': { const p = await formPoint(page, s[1]); await m.click(p.x, p.y); break; }
-    case 'middleClickAt': { const p = await formPoint(page, s[1]); await m.click(p.x, p.y, { button: 'middle' }); break; }
+    case 'click': { const p = await centre(page, s[1]); await page.click(p.x, p.y); break; }
+    case 'rightClick': { const p = await centre(page, s[1]); await page.click(p.x, p.y, { button: 'right' }); break; }
+    case 'clickAt': { const p = await formPoint(page, s[1]); await page.click(p.x, p.y); break; }
+    case 'middleClickAt': { const p = await formPoint(page, s[1]); await page.click(p.x, p.y, { button: 'middle' }); break; }
     case 'key': await key(page, s[1]); break;
     case 'keys': for (const k of s[1]) await key(page, k); break;
     case 'hold': await holdKey(page, s[1], s[2]); break;
     case 'holdAt': {
       const p = await formPoint(page, s[1]);
-      await m.move(p.x, p.y);
-      await m.down();
+      await page.down(p.x, p.y);
       await sleep(s[2]);
-      await m.up();
+      await page.up();
       break;
     }
     case 'wheel': {
       const p = await formPoint(page, s[2]);
-      await m.move(p.x, p.y);
       for (let i = 0; i < Math.abs(s[1]); ++i) {
-        await m.wheel({ deltaY: Math.sign(s[1]) * 100 });
+        await page.wheel(p.x, p.y, Math.sign(s[1]) * 100);
         await sleep(30);
       }
       break;
@@ -129,11 +126,10 @@ async function step(page, s) {
     case 'drag': {
       const p = await formPoint(page, s[1]);
       const scale = (await formPoint(page, [1, 0])).x - (await formPoint(page, [0, 0])).x;
-      await m.move(p.x, p.y);
-      await m.down();
+      await page.down(p.x, p.y);
       const sign = Math.sign(s[2]);
-      for (let dx = 10; dx <= Math.abs(s[2]); dx += 10) await m.move(p.x + sign * dx * scale, p.y);
-      await m.up();
+      for (let dx = 10; dx <= Math.abs(s[2]); dx += 10) await page.move(p.x + sign * dx * scale, p.y);
+      await page.up();
       break;
     }
     default:
@@ -165,16 +161,34 @@ async function seen(page, wanted) {
   return Object.fromEntries(wanted.map((k) => [k, all[k]]));
 }
 
-test('the page answers every row of the input table as the desktop does', async () => {
-  const page = await newPage(browser, { width: FORM.w, height: FORM.h });
+// What a row needs of the engine that not every engine can do: the reason
+// it is skipped there, or nothing.
+function rowLimit(engine, row) {
+  const kinds = row.steps.map((s) => s[0]);
+  if (kinds.includes('wheel') && !engine.wheel) return 'no wheel input in notches';
+  if ((kinds.includes('rightClick') || kinds.includes('middleClickAt')) && !engine.buttons) return 'no middle or right button';
+  if (kinds.includes('hold') && !engine.keyRepeat) return 'a held key sends no repeats';
+  return null;
+}
+
+engineTest('the page answers every row of the input table as the desktop does', async (ctx, t) => {
+  // The form's width, and room below it for the band the page adds where
+  // the zoom bar's strip is lower than a tap: the form at scale 1.
+  const page = await ctx.newPage({ width: FORM.w, height: FORM.h + 32 });
   await asInstalledWindow(page);
   await noteMenus(page);
-  await openTanrelo(page, served.url);
+  await openTanrelo(page, ctx.url);
   assert.equal(await page.evaluate(() => document.getElementById('Form').getBoundingClientRect().width), FORM.w,
     'the form at scale 1');
   const failures = [];
+  const skipped = [];
   for (const row of TABLE.rows) {
-    await page.reload({ waitUntil: 'load', timeout: WAIT_MS });
+    const limit = rowLimit(ctx.engine, row);
+    if (limit) {
+      skipped.push(`${row.name} (${limit})`);
+      continue;
+    }
+    await page.reload();
     await ready(page);
     for (const s of row.steps) await step(page, s);
     await sleep(100);
@@ -187,8 +201,9 @@ test('the page answers every row of the input table as the desktop does', async 
       failures.push(`${row.name}:\n    expected ${JSON.stringify(expected)}\n    seen     ${JSON.stringify(got)}`);
     }
   }
+  if (skipped.length) t.diagnostic(`${ctx.engine.name} skips: ${skipped.join('; ')}`);
   assert.deepEqual(failures, [], `rows that differ from the desktop:\n${failures.join('\n')}`);
-  expectNoProblems(page);
+  await expectNoProblems(page);
   await page.close();
 });
 
@@ -205,17 +220,24 @@ const SCREENS = [
 ];
 
 for (const screen of SCREENS) {
-  test(`${screen.name}: a press just outside the drawing area is none; the edge pixels inside are`, async () => {
-    const page = await newPage(browser, screen.viewport);
-    await openTanrelo(page, served.url);
+  const limit = (engine) => {
+    if (screen.viewport.deviceScaleFactor && !engine.pixelRatio) return { skip: 'no device pixel ratio can be emulated' };
+    if (screen.viewport.width < engine.minWidth) return { skip: `no viewport narrower than ${engine.minWidth}` };
+    return {};
+  };
+  engineTest(`${screen.name}: a press just outside the drawing area is none; the edge pixels inside are`, limit, async (ctx, t) => {
+    const page = await ctx.open(screen.viewport);
     await pressAll(page, WORKED_EXAMPLE.slice(0, -1));
     await withFrame(page, () => pressAll(page, ['BtnKettei']));
-    const box = await page.$eval('#PaintBox1', (el) => {
+    const box = await page.evaluate(() => {
+      const el = document.getElementById('PaintBox1');
       const r = el.getBoundingClientRect();
       return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, dpr: window.devicePixelRatio };
     });
-    const midX = (box.left + box.right) / 2;
-    const midY = (box.top + box.bottom) / 2;
+    // Along the edge anywhere; where the pointer lands on whole CSS pixels, on one.
+    const along = (v) => (ctx.engine.subpixelPointer ? v : Math.round(v));
+    const midX = along((box.left + box.right) / 2);
+    const midY = along((box.top + box.bottom) / 2);
     const px = 1 / box.dpr;
     // The last whole CSS pixel and the last device pixel before each edge.
     const outside = [
@@ -225,7 +247,11 @@ for (const screen of SCREENS) {
       ['bottom', midX, Math.ceil(box.bottom)], ['bottom', midX, box.bottom + px / 4],
     ];
     for (const [edge, x, y] of outside) {
-      await page.mouse.click(x, y);
+      if (!ctx.engine.subpixelPointer && !(Number.isInteger(x) && Number.isInteger(y))) {
+        t.diagnostic(`${ctx.engine.name}: no press between whole CSS pixels, as at (${x}, ${y}) outside the ${edge} edge`);
+        continue;
+      }
+      await page.click(x, y);
       await settle(page);
       assert.deepEqual((await view(page)).strip, ['', ''], `a press at (${x}, ${y}), outside the ${edge} edge, placed P`);
     }
@@ -237,55 +263,73 @@ for (const screen of SCREENS) {
     ];
     for (const [dx, dy, point] of inside) {
       const k = (box.right - box.left) / 660;
-      await withFrame(page, () => page.mouse.click(box.left + (dx + 0.5) * k, box.top + (dy + 0.5) * k));
+      let x = box.left + (dx + 0.5) * k;
+      let y = box.top + (dy + 0.5) * k;
+      if (!ctx.engine.subpixelPointer) {
+        // A whole CSS pixel inside the design pixel, where the scale leaves one.
+        [x, y] = [Math.ceil(box.left + dx * k), Math.ceil(box.top + dy * k)];
+        if (x >= box.left + (dx + 1) * k || y >= box.top + (dy + 1) * k) {
+          t.diagnostic(`${ctx.engine.name}: no whole CSS pixel lies on the design pixel (${dx}, ${dy})`);
+          continue;
+        }
+      }
+      await withFrame(page, () => page.click(x, y));
       assert.equal((await view(page)).strip[0], point, `${screen.name}: the pixel (${dx}, ${dy})`);
     }
-    expectNoProblems(page);
+    await expectNoProblems(page);
     await page.close();
   });
 }
 
-test('in a browser\'s tab, Tab past the last control goes on to the browser, and Tab comes back', async () => {
-  const page = await newPage(browser, { width: FORM.w, height: FORM.h });
-  await page.evaluateOnNewDocument(() => {
+// WebKitGTK's browser under its driver keeps the focus in the page: Tab past
+// the last control, let through, comes round to the first at once.
+const browserTakesFocus = (engine) => (engine.name === 'webkit'
+  ? { skip: 'the browser keeps the focus in the page, Tab past the last control wraps round' } : {});
+
+engineTest('in a browser\'s tab, Tab past the last control goes on to the browser, and Tab comes back', browserTakesFocus, async (ctx) => {
+  const page = await ctx.newPage({ width: FORM.w, height: FORM.h });
+  await page.addInitScript(() => {
     window.tabsLetThrough = [];
     window.addEventListener('keydown', (e) => {
       if (e.key === 'Tab') window.tabsLetThrough.push(`${e.shiftKey ? 'Shift+' : ''}Tab ${e.defaultPrevented ? 'kept' : 'let through'}`);
     });
-  });
-  await openTanrelo(page, served.url);
+  }, { late: true });
+  await openTanrelo(page, ctx.url);
   const focused = () => page.evaluate(() => (document.activeElement === document.body ? null : document.activeElement.id));
-  for (let i = 0; i < 20; ++i) await page.keyboard.press('Tab');
+  for (let i = 0; i < 20; ++i) await page.key('Tab');
   assert.equal(await focused(), 'BtnSai');
-  await page.keyboard.press('Tab');
+  await page.key('Tab');
   assert.equal(await focused(), null, 'Tab past 再試行 leaves the form');
-  await page.keyboard.press('Tab');
+  await page.key('Tab');
   assert.equal(await focused(), 'ScrollBar1', 'Tab comes back to the first control');
-  await page.keyboard.down('Shift');
-  await page.keyboard.press('Tab');
-  await page.keyboard.up('Shift');
+  await page.keyDown('Shift');
+  await page.key('Tab');
+  await page.keyUp('Shift');
   // Where Shift+Tab then goes is the browser's affair (a headless one has no
   // controls of its own to go to): the page lets it through.
   assert.deepEqual(await page.evaluate(() => window.tabsLetThrough),
     [...Array(22).fill('Tab let through'), 'Shift+Tab let through']);
   // The arrow keys go round the form in a tab too: they are the keys' own.
-  await page.focus('#BtnSai');
-  await page.keyboard.press('ArrowRight');
+  await focus(page, 'BtnSai');
+  await page.key('ArrowRight');
   assert.equal(await focused(), 'ScrollBar1');
-  expectNoProblems(page);
+  await expectNoProblems(page);
   await page.close();
 });
 
-test('no control, label or background of the form opens the browser\'s menu, by mouse or by a long press', async () => {
-  const page = await newPage(browser, { width: FORM.w, height: FORM.h, hasTouch: true });
-  await openTanrelo(page, served.url);
+engineTest('no control, label or background of the form opens the browser\'s menu, by mouse or by a long press', async (ctx) => {
+  const page = await ctx.open({ width: FORM.w, height: FORM.h, hasTouch: true });
   const shown = await page.evaluate(() => {
     const targets = [document.getElementById('Form'), ...document.querySelectorAll('#Form *')];
     return targets.filter((el) => el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true })))
       .map((el) => el.id || el.className || el.tagName);
   });
   assert.deepEqual(shown, [], 'elements that let the browser show its menu');
-  assert.equal(await page.$eval('#Form', (el) => getComputedStyle(el).userSelect), 'none', 'nothing to select on the form');
-  expectNoProblems(page);
+  assert.equal(await page.evaluate(() => {
+    const style = getComputedStyle(document.getElementById('Form'));
+    return style.userSelect ?? style.webkitUserSelect;  // WebKit has only the prefixed name
+  }), 'none',
+    'nothing to select on the form');
+  await expectNoProblems(page);
   await page.close();
 });
