@@ -24,6 +24,8 @@ import time
 import pyatspi
 from gi.repository import GLib
 
+from accessible import descendants
+
 EXE, OUT = sys.argv[1], sys.argv[2]
 
 SELECTORS = {  # accessible name: object name
@@ -95,14 +97,6 @@ def wait_for(what, predicate, seconds=5.0):
 
 def listen(event):
     events.append((event.type, event.source.name if event.source else None, event.detail1, event.any_data))
-
-
-def descendants(node):
-    for child in node:
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
 
 
 def find_program():

@@ -181,3 +181,25 @@ quit_with_zero() {
   app=""
   [ "$status" -eq 0 ] || fail "after 終わる: expected exit code 0, found $status"
 }
+
+# --- a private session bus, for the tests that read the program over the
+# assistive-technology bus (AT-SPI) ---------------------------------------
+# Debian's Python, which has the pyatspi bindings, whatever python3 is first
+# on the PATH.
+E2E_PYTHON=/usr/bin/python3
+E2E_ATSPI_TOOLS="xvfb-run xauth xdotool xwininfo import dbus-run-session setsid timeout $E2E_PYTHON"
+
+# e2e_atspi_session SCRIPT ARGUMENT...: in a test's inner part, runs the
+# Python SCRIPT with the ARGUMENTs on a private D-Bus session of its own, on
+# which the accessibility bus and its registry start on demand; no session
+# settings of the caller's leak in. The buses' chatter is left out of the
+# output.
+e2e_atspi_session() {
+  "$E2E_PYTHON" -c 'import pyatspi' 2>/dev/null || e2e_die "missing python3-pyatspi (run scripts/setup.sh)"
+  unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+  export XDG_RUNTIME_DIR="$out/runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  dbus-run-session -- "$E2E_PYTHON" "$@" \
+    2> >(grep -v -e 'Failed to set fd limit' -e 'Activating service' -e 'Successfully activated' \
+                 -e 'SpiRegistry daemon is running' >&2)
+}

@@ -23,6 +23,8 @@ import xml.etree.ElementTree as ET
 import pyatspi
 from gi.repository import GLib
 
+from accessible import descendants
+
 HERE = os.path.dirname(os.path.realpath(__file__))
 DESIGN = os.path.join(HERE, "..", "..", "window", "Quorvelsrc.ui")
 TABLE = os.path.join(HERE, "parity.json")
@@ -43,41 +45,25 @@ KEYS = {  # the table's key names as xdotool spells them
     "ArrowDown": "Down", "PageUp": "Prior", "PageDown": "Next", "Home": "Home", "End": "End", "Space": "space",
     "Enter": "Return", "Escape": "Escape",
 }
-FORM_ORIGIN_IN_AREA = (8, 29)  # the drawing area's place on the form
 
 
 def design_geometry():
-    """Every control's rectangle on the form (x, y, w, h) and its caption, from the design."""
-    rects, captions = {}, {}
-
-    def walk(element, ox, oy, inside):
-        for child in element:
-            if child.tag == "widget":
-                widget(child, ox, oy, inside)
-            elif child.tag in ("layout", "item"):
-                walk(child, ox, oy, inside)
-
-    def widget(w, ox, oy, inside):
-        name = w.get("name")
-        x = y = 0
-        for p in w.findall("property"):
-            if p.get("name") == "geometry":
-                r = p.find("rect")
-                x, y = int(r.findtext("x")), int(r.findtext("y"))
-                if inside:
-                    rects[name] = (ox + x, oy + y, int(r.findtext("width")), int(r.findtext("height")))
-            elif p.get("name") == "text":
-                captions[name] = p.findtext("string") or ""
-        if name == "ClientArea":
-            walk(w, 0, 0, True)  # the form's pixels start here
-        else:
-            walk(w, ox + x, oy + y, inside)
-
-    walk(ET.parse(DESIGN).getroot(), 0, 0, False)
+    """Every control's rectangle on the form (x, y, w, h), as the other end-to-end tests read
+    it (ui_geometry.py), and its caption, from the form's .ui file."""
+    table = subprocess.run([sys.executable, os.path.join(HERE, "ui_geometry.py"), DESIGN],
+                           capture_output=True, text=True, check=True).stdout
+    rects = {}
+    for line in table.splitlines():
+        name, *numbers = line.split()
+        rects[name] = tuple(map(int, numbers))
+    captions = {w.get("name"): w.findtext("./property[@name='text']/string") or ""
+                for w in ET.parse(DESIGN).getroot().iter("widget")
+                if w.find("./property[@name='text']") is not None}
     return rects, captions
 
 
 RECTS, CAPTIONS = design_geometry()
+FORM_ORIGIN_IN_AREA = RECTS["PaintBox1"][:2]  # the drawing area's place on the form
 
 
 class Failure(Exception):
@@ -88,14 +74,6 @@ def pump():
     context = GLib.MainContext.default()
     while context.iteration(False):
         pass
-
-
-def descendants(node):
-    for child in node:
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
 
 
 def xdo(*args):

@@ -18,21 +18,18 @@
 set -euo pipefail
 
 E2E_NAME=parity
-. "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/private_display.sh"
+. "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/helpers.sh"
 
-e2e_arguments "${@:1:2}"
-shift $(($# < 2 ? $# : 2))
-python=/usr/bin/python3
-e2e_need xvfb-run xauth xdotool xwininfo import dbus-run-session setsid timeout "$python"
-"$python" -c 'import pyatspi' 2>/dev/null || e2e_die "missing python3-pyatspi (run scripts/setup.sh)"
-
-unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
-export XDG_RUNTIME_DIR="$out/runtime"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+# --measure and the row names reach the inner part through the environment,
+# one a line (a row's name has spaces).
+if [ "${1:-}" != "--inner" ]; then
+  PARITY_ARGS="$(printf '%s\n' "${@:3}")"
+  export PARITY_ARGS
+fi
 # Every row starts the program afresh: about 3 s a row here, more on a loaded
 # machine or with the sanitizers.
-rm -f "$out/mark"
-e2e_on_private_display 1280x1024x24 660 "$out/mark" \
-  dbus-run-session -- bash -c 'xwininfo -root > /dev/null 2>&1 || exit 1; : > "$1"; shift; exec "$@"' _ "$out/mark" \
-  "$python" "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/parity.py" "$exe" "$out" "$@" \
-  2> >(grep -v -e 'Failed to set fd limit' -e 'Activating service' -e 'Successfully activated' -e 'SpiRegistry daemon is running' >&2)
+e2e_outer_part 1280x1024x24 660 "$E2E_ATSPI_TOOLS" "${@:1:2}"
+e2e_inner_part "$@"
+mapfile -t rows <<<"${PARITY_ARGS:-}"
+[ -n "${rows[*]}" ] || rows=()
+e2e_atspi_session "$E2E_DIR/parity.py" "$exe" "$out" "${rows[@]}"
