@@ -474,6 +474,35 @@
       .sort((a, b) => a.design.tab - b.design.tab).map(({ element }) => element);
     const controlOf = (target) => order.find((el) => el.contains(target));
 
+    // The wider areas around the small controls are for fingers. A mouse,
+    // as on the desktop, works a control only inside its drawn box: a press
+    // beside it is a press on the form, which neither clicks it nor moves
+    // the focus.
+    const form = document.getElementById('Form');
+    let besideControl = false;
+    const outsideOwnBox = (event) => {
+      const control = event.target instanceof Element ? event.target.closest('button, [role="scrollbar"]') : null;
+      if (!control || !form.contains(control)) return false;
+      const r = control.getBoundingClientRect();
+      return event.clientX < r.left || event.clientX >= r.right || event.clientY < r.top || event.clientY >= r.bottom;
+    };
+    const swallow = (event) => {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+    };
+    document.addEventListener('pointerdown', (event) => {
+      besideControl = event.pointerType === 'mouse' && outsideOwnBox(event);
+      if (besideControl) swallow(event);
+    }, true);
+    for (const type of ['mousedown', 'pointerup', 'mouseup']) {
+      document.addEventListener(type, (event) => { if (besideControl) swallow(event); }, true);
+    }
+    document.addEventListener('click', (event) => {
+      if (!besideControl) return;
+      besideControl = false;
+      swallow(event);
+    }, true);
+
     document.addEventListener('mousedown', (event) => {
       const control = controlOf(event.target);
       if (control) {
