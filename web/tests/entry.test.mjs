@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 
 import {
   AREA, LABELS, START_POSITION, WORKED_EXAMPLE, activeId, clickArea, designControls, engineTest, expectEntry,
-  expectNoProblems, expectPicture, focus, openTanrelo, position, press, pressAll, ready, settle, view, waitFor,
+  expectNoProblems, expectPicture, focus, installedWindowStandIn, openTanrelo, position, press, pressAll, ready,
+  settle, view, waitFor,
 } from './harness.mjs';
 
 const EMPTY_LABELS = ['', '', '', '', ''];
@@ -197,16 +198,7 @@ engineTest('終わる in an installed app window closes the window', async (ctx)
   // emulates no display mode: the page is told so through matchMedia, and
   // window.close is counted instead of run. Where no script can run before
   // the page's own, the stand-in comes after the start, before 終わる asks.
-  const standIn = () => {
-    const matchMedia = window.matchMedia.bind(window);
-    window.matchMedia = (query) => {
-      if (!/display-mode\s*:\s*standalone/.test(query)) return matchMedia(query);
-      const list = new EventTarget();
-      return Object.assign(list, { matches: true, media: query, onchange: null, addListener() {}, removeListener() {} });
-    };
-    window.closeCalls = 0;
-    window.close = () => { window.closeCalls += 1; };
-  };
+  const standIn = installedWindowStandIn;
   if (ctx.engine.initScripts) await page.addInitScript(standIn);
   await openTanrelo(page, ctx.url);
   if (!ctx.engine.initScripts) await page.evaluate(standIn);

@@ -603,6 +603,21 @@ export async function recordWorkerRequests(browser) {
 
 // Waits until fn(arg) in the page is true (a promise it returns is waited
 // for), asking every 50 ms.
+// A headless tab cannot be an installed app's window, and no driver
+// emulates a display mode: run in the page, this tells the page through
+// matchMedia that it is one, and counts window.close instead of running it.
+// Self-contained, so that it can be handed to addInitScript or evaluate.
+export function installedWindowStandIn() {
+    const matchMedia = window.matchMedia.bind(window);
+    window.matchMedia = (query) => {
+      if (!/display-mode\s*:\s*standalone/.test(query)) return matchMedia(query);
+      const list = new EventTarget();
+      return Object.assign(list, { matches: true, media: query, onchange: null, addListener() {}, removeListener() {} });
+    };
+    window.closeCalls = 0;
+    window.close = () => { window.closeCalls += 1; };
+}
+
 export async function waitFor(page, fn, arg, { timeout = WAIT_MS, what = 'a condition' } = {}) {
   const deadline = Date.now() + timeout;
   let last = null;

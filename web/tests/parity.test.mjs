@@ -10,7 +10,7 @@ import path from 'node:path';
 
 import {
   FORM, SOURCE_ROOT, WORKED_EXAMPLE, engineTest, expectNoProblems, expectPicture, focus, openTanrelo,
-  pressAll, ready, settle, view, withFrame,
+  installedWindowStandIn, pressAll, ready, settle, view, withFrame,
 } from './harness.mjs';
 
 const TABLE = JSON.parse(fs.readFileSync(path.join(SOURCE_ROOT, 'tests', 'e2e', 'parity.json'), 'utf8'));
@@ -27,16 +27,7 @@ const sleep = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
 // Each wraps or listens for what the page reads or does later, so that an
 // engine that runs scripts only after the page's own may run them late.
 async function asInstalledWindow(page) {
-  await page.addInitScript(() => {
-    const matchMedia = window.matchMedia.bind(window);
-    window.matchMedia = (query) => {
-      if (!/display-mode\s*:\s*standalone/.test(query)) return matchMedia(query);
-      const list = new EventTarget();
-      return Object.assign(list, { matches: true, media: query, onchange: null, addListener() {}, removeListener() {} });
-    };
-    window.closeCalls = 0;
-    window.close = () => { window.closeCalls += 1; };
-  }, { late: true });
+  await page.addInitScript(installedWindowStandIn, { late: true });
 }
 
 async function noteMenus(page) {
