@@ -1,7 +1,7 @@
 // The named colours of the program, with their exact RGB values: the one
 // place they are spelled. The window turns them into its toolkit's colours;
 // the web page's script, style, icons, manifest and theme colour are made
-// from this file when the page is assembled (web/facts.py reads it).
+// from this file when the page is assembled (web/make/facts.py reads it).
 #pragma once
 
 #include <cstdint>

@@ -16,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-serve=(python3 web/serve.py build-web/www "${PORT:-8080}")
+serve=(python3 web/server/serve.py build-web/www "${PORT:-8080}")
 case "${1:-}" in
   "") ;;
   --public) serve+=(--public) ;;

@@ -29,14 +29,14 @@ import { WebDriverSession, startXvfb, webDriverKey } from './webdriver.mjs';
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const SOURCE_ROOT = path.resolve(here, '..', '..');
 const DESIGN = path.join(SOURCE_ROOT, 'window', 'Quorvelsrc.ui');
-const SERVER = path.join(SOURCE_ROOT, 'web', 'serve.py');
+const SERVER = path.join(SOURCE_ROOT, 'web', 'server', 'serve.py');
 
 const modules = process.env.TANRELO_WEB_NODE_MODULES;
 const require = createRequire(modules ? path.join(path.dirname(path.resolve(modules)), 'index.js') : import.meta.url);
 const puppeteer = require('puppeteer-core');
 
 // The page's control table as the build wrote it from the window's design
-// (web/make_page.py): the form's size, the selectors and entry labels in the
+// (web/make/make_page.py): the form's size, the selectors and entry labels in the
 // model's order and the named colours are read from it, not typed again here.
 function readDesignTable() {
   const dir = process.env.TANRELO_WEB_DIR;

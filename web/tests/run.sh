@@ -9,7 +9,7 @@
 # Firefox ESR, headless, through puppeteer-core (CHROMIUM and FIREFOX
 # override /usr/bin/chromium and /usr/bin/firefox-esr), and WebKitGTK's
 # MiniBrowser through WebKitWebDriver on a private Xvfb display, so no
-# display is needed. The page is served by web/serve.py on a free port of
+# display is needed. The page is served by web/server/serve.py on a free port of
 # 127.0.0.1 while node's test runner runs the test files, one after another.
 # Pictures that differ from the reference are kept in the web-tests folder's
 # artifacts/; the time each engine took is printed at the end. A test may
@@ -67,7 +67,7 @@ if ! cmp -s "$here/package-lock.json" "$work/installed-lock.json" || [ ! -d "$wo
 fi
 
 # The server, on a free port; it prints the port as its first line.
-exec {server_out}< <(exec python3 "$here/../serve.py" "$web_dir" 0)
+exec {server_out}< <(exec python3 "$here/../server/serve.py" "$web_dir" 0)
 server=$!
 stop_server() {
   kill "$server" 2> /dev/null || true

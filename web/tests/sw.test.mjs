@@ -7,7 +7,7 @@ import vm from 'node:vm';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const SW_PATH = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'sw.js');
+const SW_PATH = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'page', 'sw.js');
 const SOURCE = readFileSync(SW_PATH, 'utf8');
 const ORIGIN = 'https://learn.example';
 const SW_URL = `${ORIGIN}/tanrelo/sw.js`;

@@ -20,9 +20,10 @@ from fontTools.ttLib import TTFont, newTable
 from PIL import Image
 
 ROOT = os.environ.get("TANRELO_ROOT", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
-WEB = os.path.join(ROOT, "web")
+MAKE = os.path.join(ROOT, "web", "make")  # the page's build scripts
+PAGE = os.path.join(ROOT, "web", "page")  # the page's own files
 UI = os.path.join(ROOT, "window", "Quorvelsrc.ui")
-sys.path.insert(0, WEB)
+sys.path.insert(0, MAKE)
 
 import facts  # noqa: E402
 import font_checks  # noqa: E402
@@ -45,7 +46,7 @@ SHOWN_TEXTS = (
 
 
 def run(script, *args):
-    return subprocess.run([sys.executable, os.path.join(WEB, script), *args],
+    return subprocess.run([sys.executable, os.path.join(MAKE, script), *args],
                           capture_output=True, text=True)
 
 
@@ -369,7 +370,7 @@ class SharedFacts(unittest.TestCase):
 class ManifestAndWorker(unittest.TestCase):
     def test_manifest(self):
         # As the build fills it in from the program's colours.
-        with open(os.path.join(WEB, "manifest.webmanifest"), encoding="utf-8") as f:
+        with open(os.path.join(PAGE, "manifest.webmanifest"), encoding="utf-8") as f:
             m = json.loads(make_page.fill(f.read(), make_page.read_design(UI), "manifest"))
         self.assertEqual((m["name"], m["short_name"], m["lang"], m["start_url"], m["scope"], m["display"]),
                          ("Tanrelo", "Tanrelo", "ja", "./", "./", "standalone"))
@@ -381,10 +382,10 @@ class ManifestAndWorker(unittest.TestCase):
             self.assertFalse(re.match(r"^[a-z]+:|^/", icon["src"]), icon["src"])  # relative, same origin
 
     def test_every_built_asset_is_precached_and_every_precached_asset_is_built(self):
-        with open(os.path.join(WEB, "sw.js"), encoding="utf-8") as f:
+        with open(os.path.join(PAGE, "sw.js"), encoding="utf-8") as f:
             sw = f.read()
         shell = set(re.findall(r"'((?:fonts|icons)/[^']+)'", sw))
-        with open(os.path.join(WEB, "manifest.webmanifest"), encoding="utf-8") as f:
+        with open(os.path.join(PAGE, "manifest.webmanifest"), encoding="utf-8") as f:
             manifest_icons = {i["src"] for i in json.load(f)["icons"]}
         with tempfile.TemporaryDirectory() as d:
             self.assertEqual(run("make_icons.py", "--out", os.path.join(d, "icons")).returncode, 0)

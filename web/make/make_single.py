@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the web page as one file that opens from disk.
 
-    python3 web/make_single.py WWW
+    python3 web/make/make_single.py WWW
 
 From the assembled folder WWW, writes WWW/tanrelo.html: the same page with
 everything it loads inside it. The style, with the three fonts as data URLs;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Serves the built web page (a static folder) over HTTP on this machine.
 
-    python3 web/serve.py DIR [PORT] [--public] [--timeout SECONDS] [--verbose]
+    python3 web/server/serve.py DIR [PORT] [--public] [--timeout SECONDS] [--verbose]
 
 PORT defaults to 8080; 0 takes a free port, whose number is then printed
 alone as the first line on standard output (the browser tests start the

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes the web page's icons from the desktop icon.
 
-    python3 web/make_icons.py --out DIR
+    python3 web/make/make_icons.py --out DIR
 
 Writes into DIR:
 
@@ -30,7 +30,7 @@ import zlib
 
 import facts
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SVG = os.path.join(ROOT, "data", "org.tanrelo.Tanrelo.svg")
 PNG32 = os.path.join(ROOT, "data", "org.tanrelo.Tanrelo.png")
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Packs the web page's folder for a school's server.
 
-    python3 web/make_archive.py WWW ARCHIVE TOP
+    python3 web/make/make_archive.py WWW ARCHIVE TOP
 
 Writes WWW/SHA256SUMS (every other file of the folder, as sha256sum writes
 them, so that `sha256sum -c SHA256SUMS` in the folder checks it), then

@@ -19,6 +19,8 @@ import sys
 import facts
 import make_page
 
+HERE = os.path.dirname(os.path.abspath(__file__))  # the build scripts
+
 PAGE_FILES = ["app.js"]
 TEMPLATES = ["index.html", "manifest.webmanifest"]
 MODULE_FILES = ["tanrelo_web.js", "tanrelo_web.wasm"]
@@ -47,7 +49,7 @@ def write_if_changed(data, dst):
 
 def main():
     a = argparse.ArgumentParser()
-    a.add_argument("--source", required=True)
+    a.add_argument("--page", required=True, help="the page's own files (web/page)")
     a.add_argument("--design", required=True)
     a.add_argument("--module", required=True)
     a.add_argument("--out", required=True)
@@ -59,25 +61,25 @@ def main():
     design = make_page.read_design(args.design)
     make_page.write_controls(design, os.path.join(out, "controls.js"))
     for name in PAGE_FILES:
-        copy_if_changed(os.path.join(args.source, name), os.path.join(out, name))
+        copy_if_changed(os.path.join(args.page, name), os.path.join(out, name))
     for name in TEMPLATES:
-        with open(os.path.join(args.source, name), encoding="utf-8") as f:
+        with open(os.path.join(args.page, name), encoding="utf-8") as f:
             text = make_page.fill(f.read(), design, name)
         write_if_changed(text.encode("utf-8"), os.path.join(out, name))
-    with open(os.path.join(args.source, "style.css"), encoding="utf-8") as f:
+    with open(os.path.join(args.page, "style.css"), encoding="utf-8") as f:
         write_if_changed((make_page.style_header() + f.read()).encode("utf-8"), os.path.join(out, "style.css"))
     for name in MODULE_FILES:
         copy_if_changed(os.path.join(args.module, name), os.path.join(out, name))
 
-    shared = [os.path.join(args.source, "facts.py")]
-    fonts_script = os.path.join(args.source, "make_fonts.py")
+    shared = [os.path.join(HERE, "facts.py")]
+    fonts_script = os.path.join(HERE, "make_fonts.py")
     fonts_stamp = os.path.join(out, "fonts", facts.FACES[0].out_file)
-    fonts_inputs = [fonts_script, args.design, *shared, os.path.join(args.source, "font_checks.py"),
-                    os.path.join(args.source, "FONTS.txt.in")]
+    fonts_inputs = [fonts_script, args.design, *shared, os.path.join(HERE, "font_checks.py"),
+                    os.path.join(HERE, "FONTS.txt.in")]
     if newer(fonts_stamp, fonts_inputs):
         subprocess.run([sys.executable, fonts_script, "--ui", args.design, "--out", os.path.join(out, "fonts")],
                        check=True)
-    icons_script = os.path.join(args.source, "make_icons.py")
+    icons_script = os.path.join(HERE, "make_icons.py")
     icons_stamp = os.path.join(out, "icons", "icon-512.png")
     if newer(icons_stamp, [icons_script, *shared, facts.PALETTE_H]):
         subprocess.run([sys.executable, icons_script, "--out", os.path.join(out, "icons")], check=True)
@@ -94,7 +96,7 @@ def main():
             digest.update(os.path.relpath(path, out).encode())
             with open(path, "rb") as f:
                 digest.update(f.read())
-    with open(os.path.join(args.source, "sw.js"), encoding="utf-8") as f:
+    with open(os.path.join(args.page, "sw.js"), encoding="utf-8") as f:
         sw = f.read().replace("@CACHE_VERSION@", digest.hexdigest()[:16])
     with open(os.path.join(out, "sw.js"), "w", encoding="utf-8") as f:
         f.write(sw)

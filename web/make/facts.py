@@ -18,7 +18,7 @@ python3 as well.
 import os
 import re
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PALETTE_H = os.path.join(ROOT, "exercise", "Palette.h")
 DRAWING_H = os.path.join(ROOT, "picture", "PlaneDrawing.h")
 KEYPAD_H = os.path.join(ROOT, "exercise", "Keypad.h")

@@ -208,7 +208,7 @@ def fill(text, design, where):
 def style_header():
     """The style sheet's generated head: the page's fonts and the named
     colours as custom properties (--clName: r, g, b), for rgb() and rgba()."""
-    lines = ["/* Made by web/make_page.py from the page's faces and the program's named colours. */"]
+    lines = ["/* Made by web/make/make_page.py from the page's faces and the program's named colours. */"]
     for face in facts.FACES:
         lines.append(f'@font-face {{ font-family: "{face.postscript}"; src: url("fonts/{face.out_file}") '
                      'format("woff2"); font-display: block; }')
@@ -220,7 +220,7 @@ def style_header():
 def write_controls(design, path):
     text = json.dumps(design, ensure_ascii=False, indent=1, sort_keys=True)
     with open(path, "w", encoding="utf-8") as out:
-        out.write("// Made by web/make_page.py from the window's design; not to be edited.\n")
+        out.write("// Made by web/make/make_page.py from the window's design; not to be edited.\n")
         out.write(f"window.TanreloDesign = {text};\n")
 
 

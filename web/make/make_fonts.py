@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes the web page's three Japanese fonts.
 
-    python3 web/make_fonts.py --ui window/Quorvelsrc.ui --out DIR
+    python3 web/make/make_fonts.py --ui window/Quorvelsrc.ui --out DIR
 
 The desktop program draws its form with the installed IPA fonts (IPAPGothic,
 IPAMincho and IPAPMincho stand in for the faces the form names). The page
