@@ -44,6 +44,14 @@ inline constexpr TTextBox kTextStrip{10, 5, 700, 25};   // both boxes and the ga
 // form's Gothic face.
 inline constexpr std::int32_t kStripFontPixels = 21;
 
+// The strip's boxes by name, as the front ends tell them apart (the page
+// receives the number with each text written).
+enum class TStripBox : std::int32_t { Point = 0, Result = 1, Whole = 2 };
+
+// The drawing area's size in pixels, as the form's design lays it out.
+inline constexpr std::int32_t kPaintBoxWidth = 660;
+inline constexpr std::int32_t kPaintBoxHeight = 660;
+
 // The window's canvas as the drawing writes on it: a font colour that stays
 // as last set, and a text written into a box that is first filled with the
 // window's colour (an empty text only clears the box).

@@ -94,6 +94,11 @@ def control(widget, slots, tabs, inherited):
     if kind == "scroll":
         for k in ("minimum", "maximum", "value", "singleStep", "pageStep"):
             c[k] = value(widget, k)
+        # Design pixels along the bar that each arrow and the thumb take.
+        c["arrow"] = value(widget, "arrowWidth")
+        c["thumb"] = value(widget, "thumbWidth")
+        if not (isinstance(c["arrow"], int) and isinstance(c["thumb"], int)):
+            sys.exit(f"make_page.py: the scroll bar {name} has no arrowWidth and thumbWidth")
     if kind == "paint":
         c["paper"] = value(widget, "color")
     inner = {"font": font, "px": px, "color": color}
