@@ -3,11 +3,11 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
-
-#include "window/Startup.h"
 
 namespace tanrelo {
 
@@ -23,6 +23,17 @@ QString ItalicFace() {
     }
   }
   return QFont().defaultFamily();
+}
+
+std::jthread StartThreadOrRun(std::function<void()> work, const ThreadStarter& start) {
+  try {
+    return start(work);
+  } catch (const std::system_error&) {
+    // No thread to be had (the limit on processes or memory): the work is
+    // done here, a little later than it could have been.
+    work();
+    return {};
+  }
 }
 
 std::jthread LoadFontConfiguration() {

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,6 +20,11 @@ namespace tanrelo {
 // When no thread can be started the configuration is read before it returns,
 // and the thread it returns is not joinable.
 std::jthread LoadFontConfiguration();
+
+// Runs WORK on a new thread made by START, or here and now when no thread can
+// be made (std::system_error); the returned thread is then not joinable.
+using ThreadStarter = std::function<std::jthread(std::function<void()>)>;
+std::jthread StartThreadOrRun(std::function<void()> work, const ThreadStarter& start);
 
 // The line that says which Japanese faces are missing from INSTALLEDFAMILIES
 // (QFontDatabase::families()) and which Debian packages bring them, or

@@ -2,8 +2,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <system_error>
-#include <utility>
 
 #include "window/Startup.h"
 
@@ -23,17 +21,6 @@ std::optional<std::string> ScreenProblem(const QScreen* screen) {
 void CheckScreen() {
   if (const std::optional<std::string> problem = ScreenProblem(QGuiApplication::primaryScreen())) {
     FailStartup(*problem);
-  }
-}
-
-std::jthread StartThreadOrRun(std::function<void()> work, const ThreadStarter& start) {
-  try {
-    return start(work);
-  } catch (const std::system_error&) {
-    // No thread to be had (the limit on processes or memory): the work is
-    // done here, a little later than it could have been.
-    work();
-    return {};
   }
 }
 
