@@ -3,25 +3,26 @@
 // error that says what is wrong and what to do, and exit status 1: no abort, no
 // core file, no endless wait.
 //
-// Each concern has its own file: the watchdog (StartupWatchdog.h), Qt's
-// messages (StartupMessages.h), the session bus (StartupSessionBus.h), the
-// native window (StartupNativeWindow.h), the screen and the font thread
-// (StartupScreen.h). main calls, in this order:
+// Each concern has its own file: the lines on standard error
+// (StartupOutput.h), the watchdog (StartupWatchdog.h), Qt's messages
+// (StartupMessages.h), the session bus (StartupSessionBus.h), the native
+// window (StartupNativeWindow.h) and the screen (StartupScreen.h). None of
+// them includes this file; it ties them together. main calls, in this order:
 //   BeginStartup()             before the application object;
 //   AvoidSilentSessionBus()    before the application object;
 //   SetStartupStage(...)       as it goes;
 //   CheckScreen(...)           once the application object exists;
-//   FinishStartupAtFirstFrame  and QuitWhenWindowDestroyed on the shown form.
+//   QuitWhenWindowDestroyed    and FinishStartupAtFirstFrame on the shown form.
 #pragma once
-
-#include <cstddef>
-#include <string_view>
 
 #include "window/StartupMessages.h"
 #include "window/StartupNativeWindow.h"
+#include "window/StartupOutput.h"
 #include "window/StartupScreen.h"
 #include "window/StartupSessionBus.h"
 #include "window/StartupWatchdog.h"
+
+class QWidget;
 
 namespace tanrelo {
 
@@ -31,14 +32,8 @@ namespace tanrelo {
 // watchdog at the stage Display.
 void BeginStartup();
 
-// Writes "tanrelo: MESSAGE" on standard error and ends the program with exit
-// status 1 at once (no destructors run: nothing is half written). Safe from
-// any thread.
-[[noreturn]] void FailStartup(std::string_view message);
-// Writes "tanrelo: MESSAGE" on standard error, and goes on.
-void PrintNote(std::string_view message);
-// Writes SIZE bytes of TEXT on standard error, whatever it takes; nothing
-// when it is closed or full. Safe in a signal handler.
-void WriteToStandardError(const char* text, std::size_t size);
+// Disarms the watchdog once FORM has painted for the first time, and passes
+// on Qt's messages held back until then.
+void FinishStartupAtFirstFrame(QWidget& form);
 
 }  // namespace tanrelo

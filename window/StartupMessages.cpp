@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "window/Startup.h"
+#include "window/StartupOutput.h"
 #include "window/StartupWatchdog.h"
 
 namespace tanrelo {

@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "window/Startup.h"
+#include "window/StartupOutput.h"
 
 namespace tanrelo {
 

@@ -12,7 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "window/Startup.h"
+#include "window/StartupOutput.h"
 
 namespace tanrelo {
 

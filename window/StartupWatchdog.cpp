@@ -8,11 +8,11 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <utility>
 
 #include <unistd.h>
 
-#include "window/Startup.h"
-#include "window/StartupMessages.h"
+#include "window/StartupOutput.h"
 
 namespace tanrelo {
 
@@ -51,12 +51,11 @@ extern "C" void OnWatchdog(int) {
 void DisarmWatchdog() {
   ::alarm(0);
   gFinished = true;
-  FlushHeldMessages();
 }
 
 class FirstFrameFilter : public QObject {
  public:
-  explicit FirstFrameFilter(QObject* parent) : QObject(parent) {
+  FirstFrameFilter(QObject* parent, std::function<void()> then) : QObject(parent), then_(std::move(then)) {
     // A window that is not on the screen yet (minimised at once, or put on
     // another desktop while it started) has no reason to paint: while the
     // loop runs, the start is not stuck, so the loop keeps the watchdog from
@@ -73,12 +72,19 @@ class FirstFrameFilter : public QObject {
       heartbeat_.stop();
       QCoreApplication::instance()->removeEventFilter(this);
       QMetaObject::invokeMethod(
-          this, [this] { DisarmWatchdog(); deleteLater(); }, Qt::QueuedConnection);
+          this,
+          [this] {
+            DisarmWatchdog();
+            if (then_) then_();
+            deleteLater();
+          },
+          Qt::QueuedConnection);
     }
     return false;
   }
 
  private:
+  std::function<void()> then_;
   bool done_ = false;
   QTimer heartbeat_;
 };
@@ -104,11 +110,11 @@ StartupStage CurrentStartupStage() { return static_cast<StartupStage>(static_cas
 
 bool StartupFinished() { return gFinished; }
 
-void FinishStartupAtFirstFrame(QWidget& form) {
+void DisarmWatchdogAtFirstFrame(QWidget& form, std::function<void()> then) {
   SetStartupStage(StartupStage::FirstFrame);
   // Watches every widget of the form: the first paint of any of them is the
   // first frame.
-  QCoreApplication::instance()->installEventFilter(new FirstFrameFilter(&form));
+  QCoreApplication::instance()->installEventFilter(new FirstFrameFilter(&form, std::move(then)));
 }
 
 }  // namespace tanrelo

@@ -2,6 +2,8 @@
 // that names the step, instead of an endless wait.
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 namespace tanrelo {
@@ -24,8 +26,8 @@ StartupStage CurrentStartupStage();
 // Whether the first frame has been drawn: the start is over.
 bool StartupFinished();
 
-// Disarms the watchdog once FORM has painted for the first time, and passes
-// on the messages held until then.
-void FinishStartupAtFirstFrame(QWidget& form);
+// Disarms the watchdog once FORM has painted for the first time (the stage
+// is then FirstFrame), and calls THEN once it has: the start is over.
+void DisarmWatchdogAtFirstFrame(QWidget& form, std::function<void()> then);
 
 }  // namespace tanrelo
