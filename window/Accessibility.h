@@ -20,7 +20,8 @@ namespace tanrelo {
 
 // Lets Qt build the interfaces above. Any number of calls install them once;
 // a widget's interface is built when it is first asked for, so this runs
-// before the first selector or entry label is made or named.
+// before the first selector or entry label is made or named: the form's
+// constructor calls it before it builds its controls.
 void InstallAccessibleInterfaces();
 
 // Tells assistive technology that an entry label's text changed from was to

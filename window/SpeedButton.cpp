@@ -3,12 +3,9 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
-#include "window/Accessibility.h"
-
 namespace tanrelo {
 
 SpeedButton::SpeedButton(QWidget* parent) : QAbstractButton(parent) {
-  InstallAccessibleInterfaces();
   setFocusPolicy(Qt::NoFocus);
   setCheckable(true);
 }

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <vector>
 
+#include "window/Accessibility.h"
 #include "window/Quorvelsrc.h"
 
 namespace tanrelo {
@@ -139,6 +140,8 @@ TEST_F(AccessibilityTest, TheSelectorsAreCheckedAndPressedExactlyWhileDown) {
 // A click alone neither checks nor unchecks a selector: it only says it was
 // clicked, and the form shows what the model then decides.
 TEST(SelectorAccessibilityTest, AClickLeavesTheCheckedStateAsItWas) {
+  // A selector made without the form: installed as the form does it.
+  InstallAccessibleInterfaces();
   for (const bool down : {false, true}) {
     SCOPED_TRACE(down);
     SpeedButton button;
