@@ -76,7 +76,14 @@ app_alive() {
 
 # Starts the program in the background (app), its output into app_log; any
 # variables go before the command as with env: start_app [VAR=VALUE...] CMD...
+# Where the caller has no runtime folder (XDG_RUNTIME_DIR: a login session
+# makes it; xvfb-run as root does not), the program gets a private one in
+# out, so that Qt has no warning to print about it.
 start_app() {
+  if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR="$out/runtime"
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  fi
   env "$@" >"$app_log" 2>&1 &
   app=$!
 }
@@ -154,15 +161,20 @@ press() {
 }
 
 # The worked example on the keypad, with F1's X selected (as at start):
-# F1 (-3, 0), F2 (3, 0), the sum of the distances 10, confirmed.
+# F1 (-3, 0), F2 (3, 0), the sum of the distances 10, confirmed. The controls
+# by their names in the form, which are also the reference tool's actions.
+WORKED_EXAMPLE=(
+  BtnMinus Btn03                # F1's X: －３
+  SbnY1Zahyo Btn00              # F1's Y: ０
+  SbnX2Zahyo Btn03              # F2's X: ３
+  SbnY2Zahyo Btn00              # F2's Y: ０
+  SbnKyori                      # the distances
+  BtnKyoriWa Btn01 Btn00        # 和＝１０
+  BtnKettei                     # 決定
+)
 type_worked_example() {
-  press BtnMinus; press Btn03      # F1's X: －３
-  press SbnY1Zahyo; press Btn00    # F1's Y: ０
-  press SbnX2Zahyo; press Btn03    # F2's X: ３
-  press SbnY2Zahyo; press Btn00    # F2's Y: ０
-  press SbnKyori                   # the distances
-  press BtnKyoriWa; press Btn01; press Btn00   # 和＝１０
-  press BtnKettei                  # 決定
+  local name
+  for name in "${WORKED_EXAMPLE[@]}"; do press "$name"; done
 }
 
 # quit_with_zero [SECONDS]: clicks "終わる" and expects the program to end

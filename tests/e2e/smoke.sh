@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # End-to-end smoke test of the real program on a virtual X display.
 #
-#   smoke.sh TANRELO [OUTDIR]
+#   smoke.sh TANRELO WEB_REFERENCE [OUTDIR]
 #
-# Starts TANRELO under Xvfb and checks its first picture (the bare grid at
-# ViewSpan 20, F1's X selected). Types the worked exercise on the keypad with
-# the mouse (F1 (-3, 0), F2 (3, 0), sum 10, confirm), checks that F1 and F2 are
-# marked, clicks the drawing area at its pixel (330, 198), which is P = (0, 4),
-# a hit, and checks the screenshot: the three maroon dots, the fuchsia path
-# F1-P-F2 and nothing stray, the grid pixel by pixel everywhere else, the red
-# point text and the purple result text inside their boxes of the text strip,
-# the entry labels filled in and no selector left red. Then it quits with
-# "終わる" and expects exit code 0 within 5 seconds.
+# Starts TANRELO under Xvfb and compares its drawing area with the picture
+# that WEB_REFERENCE (the native reference tool the browser tests compare the
+# page with) draws from the same model for the same presses: first the bare
+# grid at ViewSpan 20 with F1's X selected; then the worked exercise typed on
+# the keypad with the mouse (F1 (-3, 0), F2 (3, 0), sum 10, confirm); then a
+# click on the drawing area at P = (0, 4), a hit. Every pixel of the area must
+# be the reference's. It also checks the red point text and the purple result
+# text inside their boxes of the text strip, the entry labels filled in and no
+# selector left red. Then it quits with "終わる" and expects exit code 0 within
+# 5 seconds.
 #
-# The screenshots and the program's output stay in OUTDIR (a fresh temporary
-# directory when it is not given); every failure names the screenshot.
+# The screenshots, the reference pictures and the program's output stay in
+# OUTDIR (a fresh temporary directory when it is not given); every failure
+# names the screenshot.
 #
 # Needs xvfb-run, xauth, xdotool, xwininfo (x11-utils), ImageMagick and
 # python3 (scripts/setup.sh installs them). Runs as any user, with or without a display.
@@ -23,7 +25,15 @@ set -euo pipefail
 E2E_NAME=smoke
 . "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/helpers.sh"
 
-# The outer part starts a private X server and runs the inner part on it.
+# The outer part starts a private X server and runs the inner part on it;
+# the reference tool reaches the inner part through the environment.
+if [ "${1:-}" != "--inner" ]; then
+  [ $# -ge 2 ] || e2e_die "usage: smoke.sh TANRELO WEB_REFERENCE [OUTDIR]"
+  [ -x "$2" ] || e2e_die "not an executable: $2"
+  SMOKE_REFERENCE="$(realpath "$2")"
+  export SMOKE_REFERENCE
+  set -- "$1" "${@:3}"
+fi
 e2e_outer_part 1280x1024x24 110 "xvfb-run xauth xdotool xwininfo import convert setsid timeout awk python3" "$@"
 
 # The inner part runs with DISPLAY set to the private server.
@@ -32,94 +42,59 @@ shot="$out/shot.png"
 app_log="$out/tanrelo.log"
 trap stop_app EXIT
 
-# Colours as the screenshot gives them: "r g b".
-MAROON="128 0 0"; BLACK="0 0 0"
-
 # --- what the screen must show -------------------------------------------------
 # Each report function prints "ok", or one line per fault saying what was
 # expected and what was found.
 
-# The drawing area at ViewSpan 20, on image $1. $2 lists the dots that must be
-# there as "x,y x,y ..." in drawing-area pixels: maroon, at most one pixel
-# from their centre. When $3 is 1 the fuchsia path of a hit runs through them
-# in that order, drawn over them, so that it owns their centres and goes no
-# further up or down than they do. Every other pixel must be exactly the grid:
-# lines 33 pixels apart, the axes black in column 330 and row 330, and, since
-# a line of a later pass wins its crossings, the axes silver where they cross
-# the lines right of and below the origin.
-drawing_report() {
-  pixels "$1" $((WIN_X + PB_X)) $((WIN_Y + PB_Y)) 660 660 | awk -v dots="$2" -v path="$3" '
-    function absv(v) { return v < 0 ? -v : v }
-    function cheb(px, py, qx, qy) { return absv(px - qx) > absv(py - qy) ? absv(px - qx) : absv(py - qy) }
-    function segdist(px, py, ax, ay, bx, by,   ex, ey, t) {
-      ex = bx - ax; ey = by - ay
-      t = ((px - ax) * ex + (py - ay) * ey) / (ex * ex + ey * ey)
-      if (t < 0) t = 0
-      if (t > 1) t = 1
-      return sqrt((px - ax - t * ex) ^ 2 + (py - ay - t * ey) ^ 2)
-    }
-    function grid(x, y,   last, ih) {
-      last = -99
-      if (x % 33 == 0 && x <= 627) last = (x - 330) / 33
-      if (y % 33 == 0 && y <= 627) { ih = (y - 330) / 33; if (ih > last) last = ih }
-      if (last == 0) return "0 0 0"
-      if (last != -99) return "192 192 192"
-      if (x == 0 || y == 0 || x == 659 || y == 659) return "192 192 192"
-      return "255 255 255"
-    }
-    BEGIN {
-      nd = split(dots, d, " ")
-      for (k = 1; k <= nd; k++) { split(d[k], xy, ","); dx[k] = xy[1] + 0; dy[k] = xy[2] + 0 }
-      nseg = path ? nd - 1 : 0
-      centre = path ? "255 0 255" : "128 0 0"
-      for (k = 1; k <= nd; k++) {
-        if (k == 1 || dy[k] < top) top = dy[k]
-        if (k == 1 || dy[k] > bottom) bottom = dy[k]
-      }
-    }
-    {
-      x = $1; y = $2; c = $3 " " $4 " " $5
-      neardot = 0
-      for (k = 1; k <= nd; k++) {
-        dd = cheb(x, y, dx[k], dy[k])
-        if (dd <= 2) neardot = 1
-        if (dd <= 1 && c == "128 0 0") dotpx[k]++
-        if (dd == 2 && c == "128 0 0") offcentre[k]++
-        if (dd == 0) at[k] = c
-      }
-      nearpath = 0
-      for (k = 1; k <= nseg; k++) {
-        if (segdist(x, y, dx[k], dy[k], dx[k + 1], dy[k + 1]) <= 1.5) {
-          nearpath = 1
-          if (c == "255 0 255") onseg[k, y] = 1
-        }
-      }
-      if (c == "255 255 0") yellow++
-      if (c == "128 0 0" && !neardot) { strm++; if (strm <= 3) sm = sm " (" x "," y ")" }
-      if (c == "255 0 255" && (!nearpath || y < top || y > bottom)) { strf++; if (strf <= 3) sf = sf " (" x "," y ")" }
-      if (!neardot && !nearpath && c != grid(x, y)) {
-        bad++
-        if (bad <= 5) bl = bl "\n  pixel (" x "," y "): expected " grid(x, y) ", found " c
-      }
-    }
-    END {
-      for (k = 1; k <= nd; k++) {
-        if (dotpx[k] < 3) { print "dot at (" dx[k] "," dy[k] "): expected at least 3 maroon (128 0 0) pixels in its 3x3 block, found " dotpx[k] + 0; n++ }
-        if (offcentre[k]) { print "dot at (" dx[k] "," dy[k] "): expected it centred there, found " offcentre[k] " maroon pixels two pixels away"; n++ }
-        if (at[k] != centre) { print "dot at (" dx[k] "," dy[k] "): expected " centre " at its centre, found " at[k]; n++ }
-      }
-      for (k = 1; k <= nseg; k++) {
-        gap = ""
-        y0 = dy[k] < dy[k + 1] ? dy[k] : dy[k + 1]; y1 = dy[k] + dy[k + 1] - y0
-        for (y = y0; y <= y1; y++) if (!((k, y) in onseg)) gap = gap " " y
-        if (gap != "") { print "path (" dx[k] "," dy[k] ")-(" dx[k + 1] "," dy[k + 1] "): expected a fuchsia (255 0 255) pixel on it in every row, missing in rows" substr(gap, 1, 60); n++ }
-      }
-      if (yellow) { print "expected no yellow (255 255 0) pixel, found " yellow; n++ }
-      if (strm) { print "expected maroon only at the dots {" dots "}, found " strm " pixels more, e.g." sm; n++ }
-      if (strf) { print "expected fuchsia only on the path, found " strf " pixels more, e.g." sf; n++ }
-      if (bad) { print "expected the white/silver grid with black axes elsewhere, " bad " pixels differ:" bl; n++ }
-      if (!n) print "ok"
-    }'
+# The drawing area's size in pixels, from the picture layer's header (the
+# reference tool draws a picture of this size).
+area_size() {
+  sed -n "s/.*constexpr std::int32_t $1 = \([0-9]*\);.*/\1/p" "$E2E_DIR/../../picture/PlaneDrawing.h"
+}
+AREA_W=$(area_size kPaintBoxWidth); AREA_H=$(area_size kPaintBoxHeight)
+[ -n "$AREA_W" ] && [ -n "$AREA_H" ] || e2e_die "cannot read kPaintBoxWidth and kPaintBoxHeight from picture/PlaneDrawing.h"
+
+# reference NAME ACTION...: the reference tool's picture of the drawing area
+# after the ACTIONs (the form's control names, click:X,Y), as raw RGB in
+# $out/NAME.rgb and as $out/NAME-reference.png.
+reference() {
+  local name="$1"; shift
+  "$SMOKE_REFERENCE" "$out/$name.rgb" "$@" || fail "the reference tool failed for: $*"
+  [ "$(stat -c %s "$out/$name.rgb")" -eq $((AREA_W * AREA_H * 3)) ] ||
+    fail "the reference tool's picture is not $AREA_W x $AREA_H pixels"
+  convert -size "${AREA_W}x${AREA_H}" -depth 8 "rgb:$out/$name.rgb" "$out/$name-reference.png"
+}
+
+# The drawing area of image $1 as raw RGB in $2.
+area_rgb() {
+  convert "$1" -crop "${AREA_W}x${AREA_H}+$((WIN_X + PB_X))+$((WIN_Y + PB_Y))" +repage -depth 8 "rgb:$2"
+}
+
+# area_is NAME IMAGE: true when the drawing area of IMAGE is the reference
+# picture NAME.
+area_is() {
+  area_rgb "$2" "$out/area.rgb" && cmp -s "$out/area.rgb" "$out/$1.rgb"
+}
+
+# The drawing area of image $2 against the reference picture $1: "ok", or how
+# many pixels differ and the first few, with both colours.
+area_report() {
+  area_rgb "$2" "$out/area.rgb"
+  python3 - "$out/$1.rgb" "$out/area.rgb" "$AREA_W" <<'PY'
+import sys
+want, got, width = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read(), int(sys.argv[3])
+if want == got:
+    print("ok")
+    sys.exit()
+if len(want) != len(got):
+    print(f"expected {len(want)} bytes of the drawing area, found {len(got)}")
+    sys.exit()
+bad = [p for p in range(len(want) // 3) if want[3 * p:3 * p + 3] != got[3 * p:3 * p + 3]]
+print(f"{len(bad)} pixels differ from the reference picture, e.g.:")
+for p in bad[:5]:
+    print(f"  pixel ({p % width},{p // width}): expected {' '.join(map(str, want[3 * p:3 * p + 3]))}, "
+          f"found {' '.join(map(str, got[3 * p:3 * p + 3]))}")
+PY
 }
 
 # The text strip above the drawing area, on image $1. With $2 = 1: red text in
@@ -210,6 +185,14 @@ conditions_report() {
     }'
 }
 
+# --- the pictures the drawing area must show -----------------------------------
+# P = (0, 4): at the start's ViewSpan 20 the area spans 20 units, so P sits in
+# the middle column, 4 units (4/20 of the height) above the middle row.
+P_X=$((AREA_W / 2)); P_Y=$((AREA_H / 2 - 4 * AREA_H / 20))
+reference start                                            # the bare grid
+reference confirmed "${WORKED_EXAMPLE[@]}"                 # F1 and F2 marked
+reference hit "${WORKED_EXAMPLE[@]}" "click:$P_X,$P_Y"     # F1, P and F2, the path
+
 # --- start ------------------------------------------------------------------
 # On X, whatever platform the calling environment asks Qt for.
 start_app QT_QPA_PLATFORM=xcb "$exe"
@@ -220,19 +203,12 @@ if [ "$WIN_W" -lt "${UI_W[ClientArea]}" ] || [ "$WIN_H" -lt "${UI_H[ClientArea]}
   fail "client area: expected at least ${UI_W[ClientArea]} x ${UI_H[ClientArea]}, found $WIN_W x $WIN_H"
 fi
 
-# The first paint: the y axis shows black in the drawing area, beside white
-# paper (a window that is mapped but not yet painted is black all over).
-axis_drawn() {
-  [ "$(client_rgb "$1" $((PB_X + 330)) $((PB_Y + 100)))" = "$BLACK" ] &&
-    [ "$(client_rgb "$1" $((PB_X + 340)) $((PB_Y + 100)))" = "255 255 255" ]
-}
-poll_shot 100 axis_drawn || fail "drawing area at pixel (330,100): expected the black y axis ($BLACK), found $(client_rgb "$shot" $((PB_X + 330)) $((PB_Y + 100)))"
+# The first paint (a window that is mapped but not yet painted is black all
+# over): the exercise was initialised before it (the grid at ViewSpan 20,
+# F1's X selected), nothing is entered and nothing drawn.
+poll_shot 100 area_is start || fail "start: expected the bare grid at ViewSpan 20; $(area_report start "$shot")"
 cp "$shot" "$out/start.png"
-
-# Right after start: the exercise was initialised before the first paint (the
-# grid at ViewSpan 20, F1's X selected), nothing is entered and nothing drawn.
 start="$out/start.png"
-check "start: bare grid at ViewSpan 20" "$(drawing_report "$start" "" 0)" "$start"
 check "start: empty text strip" "$(strip_report "$start" 0)" "$start"
 check "start: F1's X selected, entries empty" "$(conditions_report "$start" SbnX1Zahyo none)" "$start"
 
@@ -240,22 +216,16 @@ check "start: F1's X selected, entries empty" "$(conditions_report "$start" SbnX
 # F1's X is the field selected at start.
 type_worked_example
 
-# The confirmation marks F1 at pixel (231,330) and F2 at (429,330).
-fixed_points_drawn() {
-  [ "$(client_rgb "$1" $((PB_X + 231)) $((PB_Y + 330)))" = "$MAROON" ] &&
-    [ "$(client_rgb "$1" $((PB_X + 429)) $((PB_Y + 330)))" = "$MAROON" ]
-}
-poll_shot 50 fixed_points_drawn || true   # the check below says what is wrong
-cp "$shot" "$out/confirmed.png"
 # The confirmation redraws the grid and marks F1 and F2; P is not placed yet.
-check "confirmed: grid with F1 and F2 only" \
-  "$(drawing_report "$out/confirmed.png" "231,330 429,330" 0)" "$out/confirmed.png"
+poll_shot 50 area_is confirmed || true   # the check below says what is wrong
+cp "$shot" "$out/confirmed.png"
+check "confirmed: grid with F1 and F2 only" "$(area_report confirmed "$out/confirmed.png")" "$out/confirmed.png"
 
 # --- P = (0, 4) -------------------------------------------------------------
-click $((PB_X + 330)) $((PB_Y + 198))
+click $((PB_X + P_X)) $((PB_Y + P_Y))
 # The path is drawn over P's dot, and the point box gets its red text.
 p_drawn() {
-  [ "$(client_rgb "$1" $((PB_X + 330)) $((PB_Y + 198)))" != "$BLACK" ] &&
+  area_is hit "$1" &&
     [ "$(pixels "$1" $((WIN_X + 10)) $((WIN_Y + 5)) 200 20 | awk '$3 == 255 && $4 == 0 && $5 == 0 { n++ } END { print n + 0 }')" -gt 0 ]
 }
 poll_shot 50 p_drawn || true   # the checks below say what is wrong
@@ -265,8 +235,7 @@ app_alive
 
 # The worked example: F1, P and F2 marked, P a hit, both texts written, the
 # entries shown and every selector released by the confirmation.
-check "worked example: dots, fuchsia path, grid" \
-  "$(drawing_report "$shot" "231,330 330,198 429,330" 1)" "$shot"
+check "worked example: dots and path as the reference draws them" "$(area_report hit "$shot")" "$shot"
 check "worked example: point text and result text" "$(strip_report "$shot" 1)" "$shot"
 check "worked example: entries shown, selectors released" \
   "$(conditions_report "$shot" none "LblX1Zahyo LblY1Zahyo LblX2Zahyo LblY2Zahyo LblKyori")" "$shot"
