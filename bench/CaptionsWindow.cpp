@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "exercise/Palette.h"
 #include "form_captions.h"
+#include "window/Canvas.h"
 #include "window/Fonts.h"
 
 namespace {
@@ -18,7 +20,7 @@ class CaptionsWindow : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), QColor(192, 220, 192));
+    p.fillRect(rect(), tanrelo::ToQColor(tanrelo::clMoneyGreen));  // the form's colour
     for (const FormCaption& c : kFormCaptions) {
       QFont font{QString::fromUtf8(c.face)};
       font.setBold(c.bold);
