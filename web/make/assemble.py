@@ -75,7 +75,7 @@ def main():
     fonts_script = os.path.join(HERE, "make_fonts.py")
     fonts_stamp = os.path.join(out, "fonts", facts.FACES[0].out_file)
     fonts_inputs = [fonts_script, args.design, *shared, os.path.join(HERE, "font_checks.py"),
-                    os.path.join(HERE, "FONTS.txt.in")]
+                    os.path.join(HERE, "FONTS.txt.in"), facts.FACES_H, facts.TEXTS_H]
     if newer(fonts_stamp, fonts_inputs):
         subprocess.run([sys.executable, fonts_script, "--ui", args.design, "--out", os.path.join(out, "fonts")],
                        check=True)
