@@ -67,7 +67,7 @@ def main():
             text = make_page.fill(f.read(), design, name)
         write_if_changed(text.encode("utf-8"), os.path.join(out, name))
     with open(os.path.join(args.page, "style.css"), encoding="utf-8") as f:
-        write_if_changed((make_page.style_header() + f.read()).encode("utf-8"), os.path.join(out, "style.css"))
+        write_if_changed((make_page.style_header(design) + f.read()).encode("utf-8"), os.path.join(out, "style.css"))
     for name in MODULE_FILES:
         copy_if_changed(os.path.join(args.module, name), os.path.join(out, name))
 

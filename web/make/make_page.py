@@ -210,15 +210,21 @@ def fill(text, design, where):
     return re.sub(r"@([A-Za-z0-9_.]+)@", one, text)
 
 
-def style_header():
-    """The style sheet's generated head: the page's fonts and the named
-    colours as custom properties (--clName: r, g, b), for rgb() and rgba()."""
-    lines = ["/* Made by web/make/make_page.py from the page's faces and the program's named colours. */"]
+def style_header(design):
+    """The style sheet's generated head: the page's fonts, the named colours
+    as custom properties (--clName: r, g, b), for rgb() and rgba(), and the
+    zoom bar's arrow and thumb widths from the design (--zoom-arrow,
+    --zoom-thumb, in design pixels)."""
+    bars = [c for c in in_document_order(design["surface"]) if c["kind"] == "scroll"]
+    if len(bars) != 1:
+        sys.exit(f"make_page.py: the design has {len(bars)} scroll bars; the page's style is made for one")
+    lines = ["/* Made by web/make/make_page.py from the page's faces, the program's named colours and the design. */"]
     for face in facts.FACES:
         lines.append(f'@font-face {{ font-family: "{face.postscript}"; src: url("fonts/{face.out_file}") '
                      'format("woff2"); font-display: block; }')
     colours = " ".join(f"--{name}: {r}, {g}, {b};" for name, (r, g, b) in facts.palette().items())
-    lines.append(f":root {{ {colours} }}")
+    zoom = f"--zoom-arrow: {bars[0]['arrow']}px; --zoom-thumb: {bars[0]['thumb']}px;"
+    lines.append(f":root {{ {colours} {zoom} }}")
     return "\n".join(lines) + "\n"
 
 
