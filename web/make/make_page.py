@@ -17,6 +17,7 @@ import sys
 import xml.etree.ElementTree as ET
 
 import facts
+import policy
 
 KINDS = {
     "tanrelo::ClientSurface": "surface",
@@ -194,13 +195,15 @@ def read_design(ui_path):
 
 
 def fill(text, design, where):
-    """text with each @clName@ replaced by that colour as #RRGGBB and each
-    @Control.accessibleName@ by that control's accessible name, for the
-    page's files that cannot read the control table (the HTML, the
-    manifest). Any other @word@ is an error: a placeholder left behind would
-    reach the browser."""
+    """text with each @clName@ replaced by that colour as #RRGGBB, each
+    @Control.accessibleName@ by that control's accessible name and
+    @ContentSecurityPolicy@ by the page's own policy, for the page's files
+    that cannot read the control table (the HTML, the manifest). Any other
+    @word@ is an error: a placeholder left behind would reach the browser."""
     def one(m):
         key = m.group(1)
+        if key == "ContentSecurityPolicy":
+            return policy.page()
         if key in design["colors"]:
             return facts.hex_colour(facts.palette()[key])
         control, _, prop = key.partition(".")
