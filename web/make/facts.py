@@ -53,6 +53,51 @@ def _need(found, path, what):
     return found
 
 
+def _table(text, path, name):
+    """The rows of the table kName{{ {...}, ... }}; in a header."""
+    body = _need(re.findall(r"\b" + name + r"\{\{\n(.*?)\n\}\};", text, re.S), path, f"the table {name}{{{{...}}}};")
+    rows = []
+    for line in body[0].split("\n"):
+        row = re.fullmatch(r'\s*\{((?:"[^"\\]*", )*(?:"[^"\\]*"|true|false))\},', line)
+        if not row:
+            raise SystemExit(f"facts: {path}: a row of {name} is spelled otherwise than "
+                             f"{{\"text\", ...}},: {line.strip()}")
+        rows.append([True if v == "true" else False if v == "false" else v[1:-1]
+                     for v in re.findall(r'"[^"]*"|true|false', row.group(1))])
+    return rows
+
+
+def faces(path=FACES_H):
+    """The page's fonts (Face), one for each font file of the header, the
+    first the page's default; each knows the form's faces it draws."""
+    text = _read(path)
+    files = _table(text, path, "kFontFiles")
+    form_faces = _table(text, path, "kFormFaces")
+    if any(len(row) != 6 for row in files) or any(len(row) != 3 for row in form_faces):
+        raise SystemExit(f"facts: {path}: kFontFiles rows have six texts, kFormFaces rows two and a bool")
+    known = [row[0] for row in files]
+    for name, file, _ in form_faces:
+        if file not in known:
+            raise SystemExit(f"facts: {path}: the form face {name} stands in as {file}, which is no font file")
+    return tuple(Face(page_font, page_family, source, (family, local),
+                      tuple(name for name, file, _ in form_faces if file == family), package)
+                 for family, local, package, source, page_font, page_family in files)
+
+
+def model_texts(path=TEXTS_H):
+    """{name: text} of every text the model and the picture can show."""
+    text = re.sub(r"//.*", "", _read(path))  # the comments' examples are no texts
+    found = re.findall(r'^inline constexpr std::string_view (k\w+) = "([^"\\]*)";', text, re.M)
+    _need(found, path, 'the texts (inline constexpr std::string_view kName = "text";)')
+    if len(found) != len(re.findall(r"constexpr std::string_view\b", text)):
+        raise SystemExit(f"facts: {path} spells a text otherwise than "
+                         'inline constexpr std::string_view kName = "text";')
+    return dict(found)
+
+
+FACES = faces()
+
+
 def palette(path=PALETTE_H):
     """{name: (r, g, b)} of every named colour, in the file's order."""
     text = _read(path)
@@ -99,45 +144,3 @@ def entry_labels(path=STATE_H):
         raise SystemExit(f"facts: {path}: the fields are numbered {numbers}, not 1 upwards")
     return ["Lbl" + name for name, _ in sorted(fields, key=lambda f: int(f[1]))]
 
-
-def _table(text, path, name):
-    """The rows of the table kName{{ {...}, ... }}; in a header."""
-    body = _need(re.findall(r"\b" + name + r"\{\{\n(.*?)\n\}\};", text, re.S), path, f"the table {name}{{{{...}}}};")
-    rows = []
-    for line in body[0].split("\n"):
-        row = re.fullmatch(r'\s*\{((?:"[^"\\]*", )*(?:"[^"\\]*"|true|false))\},', line)
-        if not row:
-            raise SystemExit(f"facts: {path}: a row of {name} is spelled otherwise than {{\"text\", ...}},: {line.strip()}")
-        rows.append([True if v == "true" else False if v == "false" else v[1:-1]
-                     for v in re.findall(r'"[^"]*"|true|false', row.group(1))])
-    return rows
-
-
-def faces(path=FACES_H):
-    """The page's fonts (Face), one for each font file of the header, the
-    first the page's default; each knows the form's faces it draws."""
-    text = _read(path)
-    files = _table(text, path, "kFontFiles")
-    form_faces = _table(text, path, "kFormFaces")
-    if any(len(row) != 6 for row in files) or any(len(row) != 3 for row in form_faces):
-        raise SystemExit(f"facts: {path}: kFontFiles rows have six texts, kFormFaces rows two and a bool")
-    known = [row[0] for row in files]
-    for name, file, _ in form_faces:
-        if file not in known:
-            raise SystemExit(f"facts: {path}: the form face {name} stands in as {file}, which is no font file")
-    return tuple(Face(page_font, page_family, source, (family, local), tuple(n for n, f, _ in form_faces if f == family),
-                      package)
-                 for family, local, package, source, page_font, page_family in files)
-
-
-def model_texts(path=TEXTS_H):
-    """{name: text} of every text the model and the picture can show."""
-    text = re.sub(r"//.*", "", _read(path))  # the comments' examples are no texts
-    found = re.findall(r'^inline constexpr std::string_view (k\w+) = "([^"\\]*)";', text, re.M)
-    _need(found, path, 'the texts (inline constexpr std::string_view kName = "text";)')
-    if len(found) != len(re.findall(r"constexpr std::string_view\b", text)):
-        raise SystemExit(f'facts: {path} spells a text otherwise than inline constexpr std::string_view kName = "text";')
-    return dict(found)
-
-
-FACES = faces()
