@@ -464,8 +464,12 @@ def readme_policies(readme):
     """{(server, where): policy} of the README's nginx and Apache blocks:
     where is the folder, or the one file's own section."""
     found = {}
-    for server, header, section in (("nginx", r"add_header Content-Security-Policy", r"location = /tanrelo\.html"),
-                                    ("apache", r"Header always set Content-Security-Policy", r'<Files "tanrelo\.html">')):
+    servers = (
+        # the block's language, how it sets the header, where the one file's own section begins
+        ("nginx", r"add_header Content-Security-Policy", r"location = /tanrelo\.html"),
+        ("apache", r"Header always set Content-Security-Policy", r'<Files "tanrelo\.html">'),
+    )
+    for server, header, section in servers:
         blocks = re.findall(r"```" + server + r"\n(.*?)```", readme, re.S)
         assert len(blocks) == 1, f"the README shows {len(blocks)} {server} blocks"
         folder, _, one_file = re.split("(" + section + ")", blocks[0], maxsplit=1)
