@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "exercise/Extended.h"
+#include "exercise/Texts.h"
 
 namespace tanrelo {
 namespace {
 
 std::string& Separator() {
-  static std::string separator = ".";
+  static std::string separator(kDefaultDecimalSeparator);
   return separator;
 }
 
@@ -57,14 +58,14 @@ void ExactDecimal(float x, Digits& digits, std::size_t& fractionDigits) {
 }  // namespace
 
 void SetDecimalSeparator(std::string_view separator) {
-  Separator() = separator.empty() ? std::string(".") : std::string(separator);
+  Separator() = std::string(separator.empty() ? kDefaultDecimalSeparator : separator);
 }
 
 const std::string& DecimalSeparator() { return Separator(); }
 
 std::string Fixed2(float X) {
-  if (std::isnan(X)) return "NAN";
-  if (std::isinf(X)) return X < 0 ? "-INF" : "INF";
+  if (std::isnan(X)) return std::string(kNotANumber);
+  if (std::isinf(X)) return (X < 0 ? std::string(kMinusSign) : std::string()) + std::string(kInfinity);
 
   // Below 1000 a float times 100 is exact in the extended format (a 24-bit
   // by 7-bit product), and so is its fraction: the half is decided on the
@@ -76,7 +77,7 @@ std::string Fixed2(float X) {
     if (hundredths - whole >= 0.5) whole = whole + 1;
     const auto n = static_cast<std::uint64_t>(whole.Truncate());
     std::string out;
-    if (std::signbit(X) && n != 0) out += '-';
+    if (std::signbit(X) && n != 0) out += kMinusSign;
     out += std::to_string(n / 100);
     out += Separator();
     out += static_cast<char>('0' + n / 10 % 10);
@@ -141,7 +142,7 @@ std::string Fixed2(float X) {
 
   const bool nonZero = integerPart != "0" || fractionPart != "00";
   std::string out;
-  if (std::signbit(X) && nonZero) out += '-';
+  if (std::signbit(X) && nonZero) out += kMinusSign;
   out += integerPart;
   out += Separator();
   out += fractionPart;

@@ -36,10 +36,8 @@ std::size_t Slot(std::int32_t field) {
 
 std::string FullWidthDigit(int d) {
   assert(d >= 0 && d <= 9);
-  // U+FF10 + d in UTF-8: EF BC 90+d.
-  std::string s = "\xEF\xBC\x90";
-  s[2] = static_cast<char>(0x90 + (d % 10 + 10) % 10);
-  return s;
+  constexpr std::size_t kBytes = kFullWidthDigits.size() / 10;
+  return std::string(kFullWidthDigits.substr(static_cast<std::size_t>((d % 10 + 10) % 10) * kBytes, kBytes));
 }
 
 int DigitKeyOf(std::string_view name) {
@@ -129,7 +127,7 @@ void Exercise::KyoriKey(std::int32_t mode, std::string_view caption) {
   State.KyoriState = kKyoriKindChosen;
   State.KyoriMode = mode;
   State.KyoriCaption = std::string(caption);
-  labels_[Slot(kFieldKyori)] = " " + State.KyoriCaption;
+  labels_[Slot(kFieldKyori)] = std::string(kEntryIndent) + State.KyoriCaption;
 }
 
 void Exercise::BtnKyoriWaClick(std::string_view caption) { KyoriKey(kKyoriModeWa, caption); }
@@ -147,10 +145,10 @@ void Exercise::Digit(int d) {
   if (IsCoordinateField(State.ActiveField)) {
     if (d == 0) {
       value = 0;
-      label = " " + digit;  // a zero is never shown with a minus
+      label = std::string(kEntryIndent) + digit;  // a zero is never shown with a minus
     } else {
       value = State.SignText.empty() ? d : -d;
-      label = " " + State.SignText + digit;
+      label = std::string(kEntryIndent) + State.SignText + digit;
     }
     state = kEntered;
     State.SignText.clear();
@@ -169,7 +167,7 @@ void Exercise::Digit(int d) {
     default:  // kKyoriKindChosen or kKyoriComplete: a digit starts a new number
       if (d == 0) break;  // a target never begins with 0
       value = d;
-      label = " " + State.KyoriCaption + digit;
+      label = std::string(kEntryIndent) + State.KyoriCaption + digit;
       state = kKyoriOneDigit;
       break;
   }
@@ -178,7 +176,9 @@ void Exercise::Digit(int d) {
 
 void Exercise::BtnMinusClick() {
   State.SignText = std::string(kMinusText);
-  if (IsCoordinateField(State.ActiveField)) labels_[Slot(State.ActiveField)] = " " + State.SignText;
+  if (IsCoordinateField(State.ActiveField)) {
+    labels_[Slot(State.ActiveField)] = std::string(kEntryIndent) + State.SignText;
+  }
 }
 
 void Exercise::BtnKesuClick() {

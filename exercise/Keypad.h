@@ -23,6 +23,7 @@
 
 #include "exercise/ExerciseState.h"
 #include "exercise/Palette.h"
+#include "exercise/Texts.h"
 
 namespace tanrelo {
 
@@ -60,12 +61,6 @@ struct SpeedButtonModel {
   TColor FontColor = clMaroon;  // the caption's colour
   friend bool operator==(const SpeedButtonModel&, const SpeedButtonModel&) = default;
 };
-
-// Captions of the keypad keys that are data: the sum and difference keys'
-// captions become KyoriCaption.
-inline constexpr std::string_view kWaCaption = "和＝";
-inline constexpr std::string_view kSaCaption = "差＝";
-inline constexpr std::string_view kMinusText = "－";
 
 // The full-width digit "０".."９" (U+FF10..U+FF19) of d. Precondition: d is 0..9.
 std::string FullWidthDigit(int d);

@@ -6,6 +6,7 @@
 
 #include "exercise/Extended.h"
 #include "exercise/Fixed2.h"
+#include "exercise/Texts.h"
 
 namespace tanrelo {
 
@@ -21,7 +22,8 @@ TLocusResult LocusTest(const ExerciseState& state) {
   r.Value = sum ? (d1 + d2).ToFloat() : Fabs(d1 - d2).ToFloat();
   r.Error = Fabs(Extended(r.Value) - Extended(state.KyoriValue)).ToFloat();
   r.Hit = r.Error < HitTolerance(state.KyoriMode);
-  r.Text = (sum ? "距離の和＝" : "距離の差＝") + Fixed2(r.Value) + " 誤差＝" + Fixed2(r.Error);
+  r.Text = std::string(sum ? kWaResultCaption : kSaResultCaption) + Fixed2(r.Value) + std::string(kErrorCaption) +
+           Fixed2(r.Error);
   return r;
 }
 

@@ -4,6 +4,7 @@
 
 #include "exercise/Fixed2.h"
 #include "exercise/Locus.h"
+#include "exercise/Texts.h"
 
 namespace tanrelo {
 
@@ -56,9 +57,10 @@ void TPlaneDrawing::TenP_Dsp() {
   ExerciseState& s = exercise_.State;
   const TRealPoint p = s.Zanzo[0];
   Ten_Dsp(p);
-  s.PointText = "(" + Fixed2(p.X) + " , " + Fixed2(p.Y) + ")";
+  s.PointText =
+      std::string(kPointOpen) + Fixed2(p.X) + std::string(kPointComma) + Fixed2(p.Y) + std::string(kPointClose);
   strip_.SetFontColor(clRed);
-  strip_.TextRect(kPointBox, kPointBox.Left, kPointBox.Top, "点Ｐ " + s.PointText);
+  strip_.TextRect(kPointBox, kPointBox.Left, kPointBox.Top, std::string(kPointCaption) + s.PointText);
 }
 
 void TPlaneDrawing::Sen_Dsp() {

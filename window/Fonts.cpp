@@ -3,20 +3,26 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
 
+#include "picture/Faces.h"
+
 namespace tanrelo {
+namespace {
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
 
 QString ItalicFace() {
-  // Faces with a real italic design, best first; Qt slants any face as a
-  // last resort.
-  static const QStringList candidates{"DejaVu Serif", "DejaVu Sans", "Liberation Serif", "FreeSerif"};
   const QStringList families = QFontDatabase::families();
-  for (const QString& face : candidates) {
+  for (const std::string_view candidate : kItalicFaces) {
+    const QString face = Q(candidate);
     if (!families.contains(face)) continue;
     for (const QString& style : QFontDatabase::styles(face)) {
       if (style.contains("Italic") || style.contains("Oblique")) return face;
@@ -45,19 +51,13 @@ std::jthread LoadFontConfiguration() {
 }
 
 std::optional<std::string> MissingFacesMessage(const QStringList& installedFamilies) {
-  // The Japanese faces and the Debian packages that bring them.
-  static const struct {
-    const char* face;
-    const char* package;
-  } kFaces[] = {{"IPAPGothic", "fonts-ipafont-gothic"},
-                {"IPAMincho", "fonts-ipafont-mincho"},
-                {"IPAPMincho", "fonts-ipafont-mincho"}};
   QStringList faces;
   QStringList packages;
-  for (const auto& f : kFaces) {
-    if (installedFamilies.contains(QLatin1String(f.face), Qt::CaseInsensitive)) continue;
-    faces << QLatin1String(f.face);
-    if (!packages.contains(QLatin1String(f.package))) packages << QLatin1String(f.package);
+  for (const FontFile& f : kFontFiles) {
+    const QString face = Q(f.Family);
+    if (installedFamilies.contains(face, Qt::CaseInsensitive)) continue;
+    faces << face;
+    if (!packages.contains(Q(f.Package))) packages << Q(f.Package);
   }
   if (faces.isEmpty()) return std::nullopt;
   return ((faces.size() == 1 ? "the Japanese font face " : "the Japanese font faces ") +
@@ -72,11 +72,12 @@ namespace {
 struct StandIn {
   QString formFace;
   QString installedFace;
-  // Whether its text is shaped. The Japanese faces' text needs no shaping:
-  // each character is one glyph, set at its own advance (kerning the Latin
-  // letters and digits among it would change nothing there). Shaping would
-  // have HarfBuzz read the fonts' large substitution tables again for every
-  // size. The credit line's Latin face keeps its kerning.
+  // Whether its text is shaped. The Japanese font files' text needs no
+  // shaping: each character is one glyph, set at its own advance (kerning
+  // the Latin letters and digits among it would change nothing there).
+  // Shaping would have HarfBuzz read the fonts' large substitution tables
+  // again for every size. The credit line's italic Latin face keeps its
+  // kerning.
   bool shaped;
 };
 
@@ -110,12 +111,10 @@ QFont FormFont(QFont font, int pixelHeight) {
 }
 
 void RegisterFontFaces() {
-  StandIns() = {
-      {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"), false},
-      {QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"), false},
-      {QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho"), false},
-      {QStringLiteral("Wendy Medium"), ItalicFace(), true},
-  };
+  StandIns().clear();
+  for (const FormFace& f : kFormFaces) {
+    StandIns().push_back({Q(f.Name), f.Italic ? ItalicFace() : Q(f.File), f.Italic});
+  }
   // Any font still named by its form face finds the same stand-in.
   for (const StandIn& s : StandIns()) QFont::insertSubstitution(s.formFace, s.installedFace);
 }

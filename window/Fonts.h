@@ -1,7 +1,8 @@
 // The form names its faces as a Japanese desktop would ("ＭＳ Ｐゴシック",
 // "ＭＳ 明朝", "ＭＳ Ｐ明朝") plus an italic display face for the credit line.
 // RegisterFontFaces maps them onto installed faces (Debian's IPA fonts and an
-// italic face) and must run before the form is built.
+// italic face, as picture/Faces.h lists them) and must run before the form
+// is built.
 #pragma once
 
 #include <QFont>

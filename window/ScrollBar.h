@@ -1,12 +1,16 @@
 // A scroll bar that reports every scroll notification with its new position:
 // the arrows and arrow keys, the page steps, Home and End, dragging the thumb
 // and releasing it. It takes the keyboard focus, and its Left and Right keys
-// step towards the arrow's side, as its arrow buttons do.
+// step towards the arrow's side, as its arrow buttons do. Its arrows and its
+// thumb are as wide along the bar as the form's design says (arrowWidth,
+// thumbWidth), drawn and hit-tested so by the application's style.
 #pragma once
 
 #include <QScrollBar>
 
 namespace tanrelo {
+
+class ScrollBarStyle;
 
 enum class TScrollCode {
   scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll
@@ -14,9 +18,19 @@ enum class TScrollCode {
 
 class ScrollBar : public QScrollBar {
   Q_OBJECT
+  // Pixels along the bar of each arrow and of the thumb; 0 leaves them to
+  // the style. The thumb is that wide while the page step is small against
+  // the range (the form's: 1 of 0..100); a longer page makes it longer.
+  Q_PROPERTY(int arrowWidth READ ArrowWidth WRITE SetArrowWidth)
+  Q_PROPERTY(int thumbWidth READ ThumbWidth WRITE SetThumbWidth)
 
  public:
   explicit ScrollBar(QWidget* parent = nullptr);
+
+  int ArrowWidth() const;
+  void SetArrowWidth(int pixels);
+  int ThumbWidth() const;
+  void SetThumbWidth(int pixels);
 
  signals:
   // scrollPos is the new position, within the range; value() still holds
@@ -28,6 +42,8 @@ class ScrollBar : public QScrollBar {
 
  private:
   void OnAction(int action);
+
+  ScrollBarStyle* style_;  // owned as a child
 };
 
 }  // namespace tanrelo

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
-#include <QStyleOptionSlider>
 #include <cmath>
 #include <set>
 #include <string>
@@ -202,20 +201,6 @@ TEST_F(DrawingArea, EveryScrollNotificationRepaintsAndKeepsOneCopyOfTheHit) {
   EXPECT_EQ(Strip(), strip);
 }
 
-// Where a part of the scroll bar (an arrow, the thumb) lies on it.
-QRect PartOf(ScrollBar* bar, QStyle::SubControl part) {
-  QStyleOptionSlider opt;
-  opt.initFrom(bar);
-  opt.orientation = bar->orientation();
-  opt.minimum = bar->minimum();
-  opt.maximum = bar->maximum();
-  opt.sliderPosition = bar->sliderPosition();
-  opt.sliderValue = bar->value();
-  opt.singleStep = bar->singleStep();
-  opt.pageStep = bar->pageStep();
-  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
-}
-
 TEST_F(DrawingArea, ArrowsAndPagesStepTheZoomByOne) {
   ScrollBar* bar = Form().ScrollBar1;
   struct Case {
@@ -241,7 +226,7 @@ TEST_F(DrawingArea, ArrowsAndPagesStepTheZoomByOne) {
     if (k.key != Qt::Key_unknown) {
       QTest::keyClick(bar, k.key);
     } else {
-      const QRect part = PartOf(bar, k.part);
+      const QRect part = test::PartOf(bar, k.part);
       ASSERT_TRUE(part.isValid());
       QTest::mouseClick(bar, Qt::LeftButton, {}, part.center());
     }
@@ -354,7 +339,7 @@ TEST_F(DrawingArea, DraggingTheThumbNotifiesEveryMoveAndTheRelease) {
 
   ScrollBar* bar = Form().ScrollBar1;
   QSignalSpy notifications(bar, &ScrollBar::scroll);
-  const QRect thumb = PartOf(bar, QStyle::SC_ScrollBarSlider);
+  const QRect thumb = test::PartOf(bar, QStyle::SC_ScrollBarSlider);
   ASSERT_TRUE(thumb.isValid());
 
   QTest::mousePress(bar, Qt::LeftButton, {}, thumb.center());

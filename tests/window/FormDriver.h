@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWindow>
 #include <initializer_list>
@@ -170,6 +172,20 @@ inline ::testing::AssertionResult BoxShows(TQuorvel_Form& form, const QRect& box
   if (actual == expected) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the box does not show \"" << text.toStdString() << "\""
                                        << (actual == blank ? " (it is blank)" : "");
+}
+
+// Where a part of the scroll bar (an arrow, the thumb) lies on it.
+inline QRect PartOf(QScrollBar* bar, QStyle::SubControl part) {
+  QStyleOptionSlider opt;
+  opt.initFrom(bar);
+  opt.orientation = bar->orientation();
+  opt.minimum = bar->minimum();
+  opt.maximum = bar->maximum();
+  opt.sliderPosition = bar->sliderPosition();
+  opt.sliderValue = bar->value();
+  opt.singleStep = bar->singleStep();
+  opt.pageStep = bar->pageStep();
+  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
 }
 
 // What a widget shows on the screen in its rectangle `area`.

@@ -67,7 +67,7 @@ def main():
             text = make_page.fill(f.read(), design, name)
         write_if_changed(text.encode("utf-8"), os.path.join(out, name))
     with open(os.path.join(args.page, "style.css"), encoding="utf-8") as f:
-        write_if_changed((make_page.style_header() + f.read()).encode("utf-8"), os.path.join(out, "style.css"))
+        write_if_changed((make_page.style_header(design) + f.read()).encode("utf-8"), os.path.join(out, "style.css"))
     for name in MODULE_FILES:
         copy_if_changed(os.path.join(args.module, name), os.path.join(out, name))
 
@@ -75,7 +75,7 @@ def main():
     fonts_script = os.path.join(HERE, "make_fonts.py")
     fonts_stamp = os.path.join(out, "fonts", facts.FACES[0].out_file)
     fonts_inputs = [fonts_script, args.design, *shared, os.path.join(HERE, "font_checks.py"),
-                    os.path.join(HERE, "FONTS.txt.in")]
+                    os.path.join(HERE, "FONTS.txt.in"), facts.FACES_H, facts.TEXTS_H]
     if newer(fonts_stamp, fonts_inputs):
         subprocess.run([sys.executable, fonts_script, "--ui", args.design, "--out", os.path.join(out, "fonts")],
                        check=True)

@@ -5,7 +5,8 @@ place each is written:
     the strip's boxes and size picture/PlaneDrawing.h
     the selectors' order       exercise/Keypad.h (enum Sbn)
     the entry fields' order    exercise/ExerciseState.h (kField...)
-    the page's faces           FACES below
+    the page's faces           picture/Faces.h (FACES below)
+    the texts the model shows  exercise/Texts.h
 
 The page's generators (make_page.py, make_icons.py, assemble.py) and
 make_fonts.py take them from here; nothing else in web/ spells them. Each
@@ -23,34 +24,22 @@ PALETTE_H = os.path.join(ROOT, "exercise", "Palette.h")
 DRAWING_H = os.path.join(ROOT, "picture", "PlaneDrawing.h")
 KEYPAD_H = os.path.join(ROOT, "exercise", "Keypad.h")
 STATE_H = os.path.join(ROOT, "exercise", "ExerciseState.h")
+FACES_H = os.path.join(ROOT, "picture", "Faces.h")
+TEXTS_H = os.path.join(ROOT, "exercise", "Texts.h")
 
 
 class Face:
     """A font of the page: the installed original it is cut from, the form's
     faces it stands in for, and its own names."""
 
-    def __init__(self, postscript, family, source, original_names, form_faces):
+    def __init__(self, postscript, family, source, original_names, form_faces, package):
         self.postscript = postscript               # our PostScript name (name ID 6), the page's font-family
         self.family = family                       # our family name (name IDs 1, 4)
         self.out_file = f"{postscript}.woff2"
         self.source = source                       # path of the original
         self.original_names = original_names       # its names, none of which may appear in ours
         self.form_faces = form_faces               # the form's faces drawn with it
-
-
-# The originals, as Debian's fonts-ipafont-gothic and fonts-ipafont-mincho
-# install them. The first face is the page's default, and the strip's. The
-# credit line's italic display face has no match; an italic Mincho stands in.
-GOTHIC_DIR = "/usr/share/fonts/opentype/ipafont-gothic"
-MINCHO_DIR = "/usr/share/fonts/opentype/ipafont-mincho"
-FACES = (
-    Face("TanreloPGothic", "Tanrelo PGothic", os.path.join(GOTHIC_DIR, "ipagp.ttf"), ("IPAPGothic", "IPA Pゴシック"),
-         ("ＭＳ Ｐゴシック",)),
-    Face("TanreloMincho", "Tanrelo Mincho", os.path.join(MINCHO_DIR, "ipam.ttf"), ("IPAMincho", "IPA明朝"),
-         ("ＭＳ 明朝",)),
-    Face("TanreloPMincho", "Tanrelo PMincho", os.path.join(MINCHO_DIR, "ipamp.ttf"), ("IPAPMincho", "IPA P明朝"),
-         ("ＭＳ Ｐ明朝", "Wendy Medium")),
-)
+        self.package = package                     # the Debian package that installs the original
 
 
 def _read(path):
@@ -62,6 +51,51 @@ def _need(found, path, what):
     if not found:
         raise SystemExit(f"facts: {path} no longer says {what}")
     return found
+
+
+def _table(text, path, name):
+    """The rows of the table kName{{ {...}, ... }}; in a header."""
+    body = _need(re.findall(r"\b" + name + r"\{\{\n(.*?)\n\}\};", text, re.S), path, f"the table {name}{{{{...}}}};")
+    rows = []
+    for line in body[0].split("\n"):
+        row = re.fullmatch(r'\s*\{((?:"[^"\\]*", )*(?:"[^"\\]*"|true|false))\},', line)
+        if not row:
+            raise SystemExit(f"facts: {path}: a row of {name} is spelled otherwise than "
+                             f"{{\"text\", ...}},: {line.strip()}")
+        rows.append([True if v == "true" else False if v == "false" else v[1:-1]
+                     for v in re.findall(r'"[^"]*"|true|false', row.group(1))])
+    return rows
+
+
+def faces(path=FACES_H):
+    """The page's fonts (Face), one for each font file of the header, the
+    first the page's default; each knows the form's faces it draws."""
+    text = _read(path)
+    files = _table(text, path, "kFontFiles")
+    form_faces = _table(text, path, "kFormFaces")
+    if any(len(row) != 6 for row in files) or any(len(row) != 3 for row in form_faces):
+        raise SystemExit(f"facts: {path}: kFontFiles rows have six texts, kFormFaces rows two and a bool")
+    known = [row[0] for row in files]
+    for name, file, _ in form_faces:
+        if file not in known:
+            raise SystemExit(f"facts: {path}: the form face {name} stands in as {file}, which is no font file")
+    return tuple(Face(page_font, page_family, source, (family, local),
+                      tuple(name for name, file, _ in form_faces if file == family), package)
+                 for family, local, package, source, page_font, page_family in files)
+
+
+def model_texts(path=TEXTS_H):
+    """{name: text} of every text the model and the picture can show."""
+    text = re.sub(r"//.*", "", _read(path))  # the comments' examples are no texts
+    found = re.findall(r'^inline constexpr std::string_view (k\w+) = "([^"\\]*)";', text, re.M)
+    _need(found, path, 'the texts (inline constexpr std::string_view kName = "text";)')
+    if len(found) != len(re.findall(r"constexpr std::string_view\b", text)):
+        raise SystemExit(f"facts: {path} spells a text otherwise than "
+                         'inline constexpr std::string_view kName = "text";')
+    return dict(found)
+
+
+FACES = faces()
 
 
 def palette(path=PALETTE_H):
@@ -109,3 +143,4 @@ def entry_labels(path=STATE_H):
     if numbers != list(range(1, len(numbers) + 1)):
         raise SystemExit(f"facts: {path}: the fields are numbered {numbers}, not 1 upwards")
     return ["Lbl" + name for name, _ in sorted(fields, key=lambda f: int(f[1]))]
+

@@ -6,8 +6,9 @@
 The desktop program draws its form with the installed IPA fonts (IPAPGothic,
 IPAMincho and IPAPMincho stand in for the faces the form names). The page
 carries its own copies, cut down to the characters it can show: every string
-in the form, the texts the program writes while it runs, the page's own texts
-(PAGE_TEXTS below) and printable ASCII. Writes into DIR:
+in the form, the texts the program writes while it runs (exercise/Texts.h,
+read through facts.py), the page's own texts (PAGE_TEXTS below) and
+printable ASCII. Writes into DIR:
 
     TanreloPGothic.woff2   from ipagp.ttf (IPAPGothic)
     TanreloMincho.woff2    from ipam.ttf  (IPAMincho)
@@ -34,7 +35,8 @@ file system order or the environment. After writing, the script reads the
 fonts back and checks coverage, names, metrics and outlines against the
 originals (font_checks.py); any difference stops the build. FONTS.txt is
 FONTS.txt.in with the fonts' particulars filled in. The faces themselves,
-what they are cut from and what they are called, are in facts.py.
+what they are cut from and what they are called, are in picture/Faces.h
+(read through facts.py).
 
 Needs Debian's python3-fonttools and python3-brotli (for WOFF2). When the
 python3 found first has no fontTools (a private Python ahead of the system's),
@@ -63,7 +65,7 @@ except ImportError:
         os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON, os.path.abspath(__file__), *sys.argv[1:]])
     sys.exit("make_fonts: fontTools is missing; install Debian's python3-fonttools and python3-brotli")
 
-from facts import FACES
+from facts import FACES, model_texts
 from font_checks import KEPT_NAME_IDS, check_face
 
 NOTES_TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "FONTS.txt.in")
@@ -72,16 +74,6 @@ NOTES_TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "FONTS
 LICENCE_SOURCES = (
     "/usr/share/doc/fonts-ipafont-gothic/copyright",
     "/usr/share/doc/fonts-ipafont-mincho/copyright",
-)
-
-# Texts the program writes at run time (besides the form's own strings).
-RUNTIME_TEXTS = (
-    "０１２３４５６７８９",          # typed coordinates and distance (U+FF10..U+FF19)
-    "－",                            # a pending minus (U+FF0D)
-    "＝",                            # U+FF1D
-    "和差",                          # the distance captions "和＝" / "差＝"
-    "点Ｐ (", "0123456789", ".", "-", " , ", ")",  # the point box, "点Ｐ (x , y)"
-    "距離の和＝", "距離の差＝", " 誤差＝",        # the result box
 )
 
 # Texts the web page itself shows in these fonts (the ended state, a page
@@ -109,7 +101,7 @@ def ui_strings(ui_path):
 
 
 def character_list(ui_path):
-    texts = [*ui_strings(ui_path), *RUNTIME_TEXTS, *PAGE_TEXTS, ASCII_PRINTABLE]
+    texts = [*ui_strings(ui_path), *model_texts().values(), *PAGE_TEXTS, ASCII_PRINTABLE]
     chars = {c for text in texts for c in text if c.isprintable() or c == "\u3000"}
     return sorted(chars)
 
@@ -262,8 +254,8 @@ def main():
     chars = character_list(args.ui)
     for face in FACES:
         if not os.path.exists(face.source):
-            sys.exit(f"make_fonts: {face.source} is missing; install fonts-ipafont-gothic "
-                     "and fonts-ipafont-mincho")
+            sys.exit(f"make_fonts: {face.source} is missing; install "
+                     + " and ".join(sorted({f.package for f in FACES})))
         with TTFont(face.source, lazy=True) as original:
             cmap = original.getBestCmap()
         lacking = [c for c in chars if ord(c) not in cmap]

@@ -17,6 +17,7 @@ import sys
 import xml.etree.ElementTree as ET
 
 import facts
+import policy
 
 KINDS = {
     "tanrelo::ClientSurface": "surface",
@@ -194,13 +195,15 @@ def read_design(ui_path):
 
 
 def fill(text, design, where):
-    """text with each @clName@ replaced by that colour as #RRGGBB and each
-    @Control.accessibleName@ by that control's accessible name, for the
-    page's files that cannot read the control table (the HTML, the
-    manifest). Any other @word@ is an error: a placeholder left behind would
-    reach the browser."""
+    """text with each @clName@ replaced by that colour as #RRGGBB, each
+    @Control.accessibleName@ by that control's accessible name and
+    @ContentSecurityPolicy@ by the page's own policy, for the page's files
+    that cannot read the control table (the HTML, the manifest). Any other
+    @word@ is an error: a placeholder left behind would reach the browser."""
     def one(m):
         key = m.group(1)
+        if key == "ContentSecurityPolicy":
+            return policy.page()
         if key in design["colors"]:
             return facts.hex_colour(facts.palette()[key])
         control, _, prop = key.partition(".")
@@ -210,15 +213,21 @@ def fill(text, design, where):
     return re.sub(r"@([A-Za-z0-9_.]+)@", one, text)
 
 
-def style_header():
-    """The style sheet's generated head: the page's fonts and the named
-    colours as custom properties (--clName: r, g, b), for rgb() and rgba()."""
-    lines = ["/* Made by web/make/make_page.py from the page's faces and the program's named colours. */"]
+def style_header(design):
+    """The style sheet's generated head: the page's fonts, the named colours
+    as custom properties (--clName: r, g, b), for rgb() and rgba(), and the
+    zoom bar's arrow and thumb widths from the design (--zoom-arrow,
+    --zoom-thumb, in design pixels)."""
+    bars = [c for c in in_document_order(design["surface"]) if c["kind"] == "scroll"]
+    if len(bars) != 1:
+        sys.exit(f"make_page.py: the design has {len(bars)} scroll bars; the page's style is made for one")
+    lines = ["/* Made by web/make/make_page.py from the page's faces, the program's named colours and the design. */"]
     for face in facts.FACES:
         lines.append(f'@font-face {{ font-family: "{face.postscript}"; src: url("fonts/{face.out_file}") '
                      'format("woff2"); font-display: block; }')
     colours = " ".join(f"--{name}: {r}, {g}, {b};" for name, (r, g, b) in facts.palette().items())
-    lines.append(f":root {{ {colours} }}")
+    zoom = f"--zoom-arrow: {bars[0]['arrow']}px; --zoom-thumb: {bars[0]['thumb']}px;"
+    lines.append(f":root {{ {colours} {zoom} }}")
     return "\n".join(lines) + "\n"
 
 

@@ -11,10 +11,11 @@ nothing; the favicon as a data URL. It has no manifest and registers no
 service worker: a browser allows neither to a file opened from disk, and the
 file needs neither to work offline.
 
-Its policy is as strict as the served page's: the inline style and scripts
-are allowed by their SHA-256 hashes, never by 'unsafe-inline', and nothing
-may be loaded from anywhere (default-src 'none'; fonts and the icon are data
-URLs). The IPA Font License terms of the fonts inside (FONTS.txt and
+Its policy is the served page's (policy.py) made as strict for one file:
+where the page allows its own origin, the inline style and scripts are
+allowed by their SHA-256 hashes, never by 'unsafe-inline', fonts and the
+icon as data URLs, and nothing may be loaded from anywhere (default-src
+'none'). The IPA Font License terms of the fonts inside (FONTS.txt and
 LICENSE-IPA.txt, as the folder carries them) travel inside the file, in a
 comment at its top.
 
@@ -26,6 +27,8 @@ import hashlib
 import os
 import re
 import sys
+
+import policy
 
 FONTS = ["TanreloPGothic", "TanreloMincho", "TanreloPMincho"]
 # In the order index.html runs them.
@@ -95,21 +98,12 @@ def main():
               f"  window.TanreloModule, Uint8Array.from(atob('{wasm}'), (c) => c.charCodeAt(0)));\n")
     scripts.insert(SCRIPTS.index("app.js"), loader)
 
-    policy = "; ".join([
-        "default-src 'none'",
-        "script-src " + " ".join(sha256(s) for s in scripts) + " 'wasm-unsafe-eval'",
-        "style-src " + sha256(style),
-        "font-src data:",
-        "img-src data:",
-        "object-src 'none'",
-        "base-uri 'none'",
-        "form-action 'none'",
-    ])
+    own_policy = policy.one_file({"script-src": [sha256(s) for s in scripts], "style-src": [sha256(style)]})
     icon = b64(read(os.path.join(www, "icons", "favicon.png"), "rb"))
 
     page = replace_once(page, r'<html lang="ja">', '<html lang="ja" data-one-file>', "the html element")
     page = replace_once(page, r'<meta http-equiv="Content-Security-Policy" content="[^"]*">',
-                        f'<meta http-equiv="Content-Security-Policy" content="{policy}">', "the policy")
+                        f'<meta http-equiv="Content-Security-Policy" content="{own_policy}">', "the policy")
     page = replace_once(page, r'<link rel="manifest"[^>]*>\n', "", "the manifest link")
     page = replace_once(page, r'<link rel="icon"[^>]*>',
                         f'<link rel="icon" href="data:image/png;base64,{icon}" type="image/png">', "the icon link")

@@ -35,28 +35,18 @@ import sys
 import urllib.parse
 from functools import partial
 
-# The page's own policy: everything from its own origin, WebAssembly
-# compiled from its own module, nothing inline, no framing.
-CONTENT_SECURITY_POLICY = "; ".join([
-    "default-src 'self'",
-    "script-src 'self' 'wasm-unsafe-eval'",
-    "style-src 'self'",
-    "img-src 'self' data:",
-    "font-src 'self'",
-    "connect-src 'self'",
-    "worker-src 'self'",
-    "manifest-src 'self'",
-    "object-src 'none'",
-    "base-uri 'none'",
-    "form-action 'none'",
-    "frame-ancestors 'none'",
-])
+# The page's policy is written once, beside the page's build scripts.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "make"))
+import policy  # noqa: E402
+
+# The page's own policy, and what only a header can add to it (no framing).
+CONTENT_SECURITY_POLICY = policy.served()
 
 # The page in one file carries its own policy, which allows its inline
 # script and style by their hashes; the header only adds what a page's own
 # policy cannot say.
 ONE_FILE = "tanrelo.html"
-ONE_FILE_POLICY = "frame-ancestors 'none'"
+ONE_FILE_POLICY = policy.one_file_header()
 
 HEADERS = {
     "Cache-Control": "no-cache",

@@ -12,11 +12,9 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { SOURCE_ROOT, expectNoProblems, launchBrowser, newPage, openTanrelo } from './harness.mjs';
+import { ONE_FILE_POLICY, SERVED_POLICY } from './policy.mjs';
 
 const NGINX = process.env.NGINX || '/usr/sbin/nginx';
-const POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' data:; "
-  + "font-src 'self'; connect-src 'self'; worker-src 'self'; manifest-src 'self'; object-src 'none'; base-uri 'none'; "
-  + "form-action 'none'; frame-ancestors 'none'";
 const COMMON = { 'x-content-type-options': 'nosniff', 'referrer-policy': 'no-referrer', 'cache-control': 'no-cache' };
 
 let root;
@@ -123,13 +121,13 @@ test('nginx with the README\'s configuration serves every file of the folder wit
     assert.equal(res.status, 200, file);
     if (digest) assert.equal(createHash('sha256').update(res.body).digest('hex'), digest, `${file}'s bytes`);
     if (types[file]) assert.match(res.headers.get('content-type'), types[file], `${file}'s type`);
-    const policy = file === 'tanrelo.html' ? "frame-ancestors 'none'" : POLICY;
+    const policy = file === 'tanrelo.html' ? ONE_FILE_POLICY : SERVED_POLICY;
     assert.equal(res.headers.get('content-security-policy'), policy, `${file}: the policy`);
     for (const [name, value] of Object.entries(COMMON)) assert.equal(res.headers.get(name), value, `${file}: ${name}`);
   }
   const missing = await get('missing.js');
   assert.equal(missing.status, 404);
-  assert.equal(missing.headers.get('content-security-policy'), POLICY, 'a 404 carries the policy too');
+  assert.equal(missing.headers.get('content-security-policy'), SERVED_POLICY, 'a 404 carries the policy too');
 });
 
 test('the page and the page in one file start in the browser from nginx', async () => {

@@ -9,12 +9,10 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { SOURCE_ROOT, startServer } from './harness.mjs';
+import { ONE_FILE_POLICY, SERVED_POLICY } from './policy.mjs';
 
-const POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' data:; "
-  + "font-src 'self'; connect-src 'self'; worker-src 'self'; manifest-src 'self'; object-src 'none'; base-uri 'none'; "
-  + "form-action 'none'; frame-ancestors 'none'";
 const SECURITY = {
-  'content-security-policy': POLICY,
+  'content-security-policy': SERVED_POLICY,
   'x-content-type-options': 'nosniff',
   'referrer-policy': 'no-referrer',
   'cache-control': 'no-cache',
@@ -32,6 +30,7 @@ before(async () => {
   fs.writeFileSync(path.join(root, 'secret.txt'), 'outside the served folder');
   const files = {
     'index.html': '<!doctype html><title>t</title>',
+    'tanrelo.html': '<!doctype html><title>one</title>',
     'style.css': 'body{}',
     'app.js': '"use strict";',
     'module.mjs': 'export {};',
@@ -87,6 +86,20 @@ test('each file is served with its type, its bytes and the security headers', as
     assert.equal(res.headers['content-type'], type, url);
     assert.deepEqual(res.body, fs.readFileSync(path.join(served, file)), url);
     for (const [name, value] of Object.entries(SECURITY)) assert.equal(res.headers[name], value, `${url}: ${name}`);
+  }
+});
+
+test('the page in one file is sent with only what its own policy cannot say', async () => {
+  const cases = [
+    ['/tanrelo.html', ONE_FILE_POLICY],
+    ['/tanrelo.html?v=2', ONE_FILE_POLICY],
+    ['/index.html', SERVED_POLICY],
+  ];
+  for (const [url, policy] of cases) {
+    const res = await get(url);
+    assert.equal(res.status, 200, url);
+    assert.equal(res.headers['content-security-policy'], policy, url);
+    assert.equal(res.headers['x-content-type-options'], 'nosniff', url);
   }
 });
 

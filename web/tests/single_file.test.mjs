@@ -13,6 +13,7 @@ import {
   WORKED_EXAMPLE, WORKED_LABELS, clickArea, engineTest, expectEntry, expectNoProblems, expectPicture, focus,
   navigation, openTanrelo, press, pressAll, ready, view, waitFor, withFrame,
 } from './harness.mjs';
+import { PAGE_POLICY, directivesOf } from './policy.mjs';
 
 const WWW = process.env.TANRELO_WEB_DIR;
 const SINGLE = WWW && path.join(WWW, 'tanrelo.html');
@@ -30,11 +31,15 @@ test('tanrelo.html holds everything, under a policy of hashes, with the font lic
 
   const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html)?.[1];
   assert.ok(policy, 'the policy');
-  const directives = Object.fromEntries(policy.split(';').map((d) => d.trim().split(/\s+/)).map(([k, ...v]) => [k, v]));
+  const directives = directivesOf(policy);
   assert.deepEqual(directives['default-src'], ["'none'"]);
   assert.deepEqual(directives['font-src'], ['data:']);
   assert.deepEqual(directives['object-src'], ["'none'"]);
   assert.ok(!policy.includes('unsafe-inline') && !policy.includes("'self'") && !/\*|https?:/.test(policy), policy);
+  // What the page forbids outright, the one file forbids too.
+  for (const [name, sources] of Object.entries(directivesOf(PAGE_POLICY))) {
+    if (!sources.includes("'self'")) assert.deepEqual(directives[name], sources, name);
+  }
   // Every inline script and style is allowed by its own hash, and nothing else is.
   const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
   const scripts = [...html.matchAll(/<script>([^]*?)<\/script>/g)].map((m) => hash(m[1]));

@@ -28,6 +28,7 @@ sys.path.insert(0, MAKE)
 import facts  # noqa: E402
 import font_checks  # noqa: E402
 import make_page  # noqa: E402
+import policy  # noqa: E402
 
 ORIGINALS = {
     "TanreloPGothic.woff2": "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
@@ -361,10 +362,122 @@ class SharedFacts(unittest.TestCase):
                 make_page.fill(unknown, design, "page")
 
     def test_the_style_sheet_head(self):
-        head = make_page.style_header()
+        head = make_page.style_header(make_page.read_design(UI))
         self.assertIn("--clMoneyGreen: 192, 220, 192;", head)
         self.assertIn('@font-face { font-family: "TanreloMincho"; src: url("fonts/TanreloMincho.woff2") '
                       'format("woff2"); font-display: block; }', head)
+        # The zoom bar's parts as the design sizes them; the style sheet types no number for them.
+        self.assertIn("--zoom-arrow: 14px; --zoom-thumb: 26px;", head)
+        with open(os.path.join(PAGE, "style.css"), encoding="utf-8") as f:
+            css = f.read()
+        for part, width in ((".arrow", "var(--zoom-arrow)"), (".thumb", "var(--zoom-thumb)")):
+            with self.subTest(part):
+                rule = re.search(r'\[role="scrollbar"\] > ' + re.escape(part) + r" \{([^}]*)\}", css)
+                self.assertIsNotNone(rule)
+                self.assertRegex(rule.group(1), r"(^|[ ;])width: " + re.escape(width) + ";")
+
+    def test_the_model_texts_and_the_faces_as_the_headers_spell_them(self):
+        texts = 'inline constexpr std::string_view kA = "点Ｐ ";\ninline constexpr std::string_view kB = "-";\n'
+        files = ('inline constexpr std::array<FontFile, 1> kFontFiles{{\n'
+                 '    {"Fam", "Local", "fonts-x", "/x.ttf", "PageX", "Page X"},\n}};\n')
+        form_faces = ('inline constexpr std::array<FormFace, 2> kFormFaces{{\n'
+                      '    {"ＭＳ 明朝", "Fam", false},\n    {"Wendy", "Fam", true},\n}};\n')
+        cases = (
+            # what, reader, the header, what is read (or a word of the error)
+            ("two texts", facts.model_texts, "// kC = \"not this\";\n" + texts, {"kA": "点Ｐ ", "kB": "-"}),
+            ("a text with an escape", facts.model_texts,
+             texts + 'inline constexpr std::string_view kE = "\\xEF";\n', "otherwise"),
+            ("no text at all", facts.model_texts, "namespace tanrelo {}\n", "no longer says"),
+            ("a file and two form faces", facts.faces, files + form_faces,
+             [("PageX", "Page X", "/x.ttf", ("Fam", "Local"), ("ＭＳ 明朝", "Wendy"), "fonts-x")]),
+            ("a form face on no file", facts.faces, files + form_faces.replace('"Wendy", "Fam"', '"Wendy", "Other"'),
+             "Wendy stands in as Other"),
+            ("a row spelled otherwise", facts.faces, files.replace('"Page X"}', '"Page X" }') + form_faces,
+             "spelled otherwise"),
+            ("no table of form faces", facts.faces, files, "kFormFaces"),
+        )
+        with tempfile.TemporaryDirectory() as d:
+            for what, reader, text, expected in cases:
+                with self.subTest(what):
+                    header = os.path.join(d, "header.h")
+                    with open(header, "w", encoding="utf-8") as f:
+                        f.write(text)
+                    if isinstance(expected, str):
+                        with self.assertRaises(SystemExit) as refused:
+                            reader(header)
+                        self.assertIn(expected, str(refused.exception))
+                        self.assertIn(header, str(refused.exception))
+                    elif reader is facts.faces:
+                        self.assertEqual([(f.postscript, f.family, f.source, f.original_names, f.form_faces,
+                                           f.package) for f in reader(header)], expected)
+                    else:
+                        self.assertEqual(reader(header), expected)
+
+    def test_the_page_s_faces_and_the_model_s_texts_from_the_program_s_headers(self):
+        self.assertEqual([(f.out_file, f.source, f.form_faces) for f in facts.FACES], [
+            ("TanreloPGothic.woff2", ORIGINALS["TanreloPGothic.woff2"], ("ＭＳ Ｐゴシック",)),
+            ("TanreloMincho.woff2", ORIGINALS["TanreloMincho.woff2"], ("ＭＳ 明朝",)),
+            ("TanreloPMincho.woff2", ORIGINALS["TanreloPMincho.woff2"], ("ＭＳ Ｐ明朝", "Wendy Medium")),
+        ])
+        texts = facts.model_texts()
+        for expected in ("点Ｐ ", "距離の和＝", "距離の差＝", " 誤差＝", "和＝", "差＝", "－", "０１２３４５６７８９", "."):
+            self.assertIn(expected, texts.values())
+
+
+class Policy(unittest.TestCase):
+    """The page's security policy, written once in policy.py, and the places
+    that carry it."""
+
+    def test_the_page_s_policy_and_what_the_one_file_makes_of_it(self):
+        page, served = policy.page(), policy.served()
+        self.assertNotIn("frame-ancestors", page)  # a <meta> policy cannot say it
+        self.assertEqual(served, page + "; frame-ancestors 'none'")
+        self.assertEqual(policy.one_file_header(), "frame-ancestors 'none'")
+        for text in (page, served):
+            self.assertNotIn("unsafe-inline", text)
+            self.assertNotRegex(text, r"\*|https?:")
+        self.assertEqual(policy.one_file({"script-src": ["'sha256-a'", "'sha256-b'"], "style-src": ["'sha256-c'"]}),
+                         "default-src 'none'; script-src 'sha256-a' 'sha256-b' 'wasm-unsafe-eval'; "
+                         "style-src 'sha256-c'; img-src data:; font-src data:; object-src 'none'; base-uri 'none'; "
+                         "form-action 'none'")
+        with self.assertRaises(ValueError):
+            policy.one_file({"scrpit-src": ["'sha256-a'"]})
+
+    def test_the_page_takes_it_at_assembly(self):
+        with open(os.path.join(PAGE, "index.html"), encoding="utf-8") as f:
+            page = make_page.fill(f.read(), make_page.read_design(UI), "index.html")
+        self.assertIn(f'<meta http-equiv="Content-Security-Policy" content="{policy.page()}">', page)
+
+    def test_the_readme_s_server_blocks_carry_it_exactly(self):
+        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        self.assertEqual(readme_policies(readme), {
+            ("nginx", "folder"): policy.served(), ("nginx", "tanrelo.html"): policy.one_file_header(),
+            ("apache", "folder"): policy.served(), ("apache", "tanrelo.html"): policy.one_file_header(),
+        })
+        # A block that drifted is seen.
+        drifted = readme.replace("form-action 'none'; frame-ancestors", "frame-ancestors", 1)
+        self.assertNotEqual(readme_policies(drifted)[("nginx", "folder")], policy.served())
+
+
+def readme_policies(readme):
+    """{(server, where): policy} of the README's nginx and Apache blocks:
+    where is the folder, or the one file's own section."""
+    found = {}
+    servers = (
+        # the block's language, how it sets the header, where the one file's own section begins
+        ("nginx", r"add_header Content-Security-Policy", r"location = /tanrelo\.html"),
+        ("apache", r"Header always set Content-Security-Policy", r'<Files "tanrelo\.html">'),
+    )
+    for server, header, section in servers:
+        blocks = re.findall(r"```" + server + r"\n(.*?)```", readme, re.S)
+        assert len(blocks) == 1, f"the README shows {len(blocks)} {server} blocks"
+        folder, _, one_file = re.split("(" + section + ")", blocks[0], maxsplit=1)
+        for where, text in (("folder", folder), ("tanrelo.html", one_file)):
+            policies = re.findall(header + r' "([^"]*)"', text)
+            assert len(policies) == 1, f"the README's {server} block has {len(policies)} policies for {where}"
+            found[(server, where)] = policies[0]
+    return found
 
 
 class ManifestAndWorker(unittest.TestCase):
