@@ -8,10 +8,6 @@
 
 namespace tanrelo {
 
-enum class TScrollCode {
-  scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll
-};
-
 class ScrollBar : public QScrollBar {
   Q_OBJECT
 
@@ -20,8 +16,9 @@ class ScrollBar : public QScrollBar {
 
  signals:
   // scrollPos is the new position, within the range; value() still holds
-  // the old one until the receivers have returned.
-  void scroll(int scrollCode, int scrollPos);
+  // the old one until the receivers have returned. Which kind of step moved
+  // the bar is not told: the receiver needs the position alone.
+  void scroll(int scrollPos);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
