@@ -310,7 +310,7 @@ TEST_F(DrawingArea, ZoomingKeepsTheMemoryForNewHitsUntilAHundredDistinctOnesFill
   // Distinct hits, clicked row by row, until the memory is full.
   for (int y = 0; y < 660 && State().ZanzoCount < kZanzoCapacity; y += 3) {
     for (int x = 0; x < 660 && State().ZanzoCount < kZanzoCapacity; ++x) {
-      Form().PaintBox1MouseDown(Qt::LeftButton, {}, x, y);
+      Form().PaintBox1MouseDown(x, y);
     }
   }
   ASSERT_EQ(State().ZanzoCount, kZanzoCapacity);
@@ -360,11 +360,13 @@ TEST_F(DrawingArea, DraggingTheThumbNotifiesEveryMoveAndTheRelease) {
   QTest::mousePress(bar, Qt::LeftButton, {}, thumb.center());
   QTest::mouseMove(bar, thumb.center() + QPoint(60, 0));
   QTest::mouseMove(bar, thumb.center() + QPoint(120, 0));
+  const qsizetype moves = notifications.size();
   QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb.center() + QPoint(120, 0));
   test::Settle();
 
-  ASSERT_GE(notifications.size(), 3);
-  EXPECT_EQ(notifications.last().at(0).toInt(), static_cast<int>(TScrollCode::scEndScroll));
+  ASSERT_GE(moves, 2);
+  ASSERT_EQ(notifications.size(), moves + 1);  // the release is told too, at the final position
+  EXPECT_EQ(notifications.last().at(0).toInt(), bar->value());
   EXPECT_GT(bar->value(), 51);
   EXPECT_EQ(State().ViewSpan, PositiontoSpan(bar->value()));
   EXPECT_EQ(State().ZanzoCount, 1);  // the hit is kept once, however many repaints
