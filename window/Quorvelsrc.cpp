@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QRegion>
 #include <QScrollBar>
 #include <string>
 #include <utility>
@@ -65,7 +66,7 @@ class TQuorvel_Form::WindowStrip final : public TTextStrip {
     const QRect r(QPoint(box.Left, box.Top), QPoint(box.Right - 1, box.Bottom - 1));
     const QString t = QString::fromStdString(text);
     surface_.Canvas().TextRect(r, x, y, t);
-    written_ |= r;
+    written_ += r;
     if (box == kPointBox) {
       point_ = t;
     } else if (box == kResultBox) {
@@ -76,15 +77,15 @@ class TQuorvel_Form::WindowStrip final : public TTextStrip {
     }
   }
 
-  // The part of the strip written since the last call; empty when none.
-  QRect TakeWritten() { return std::exchange(written_, QRect()); }
+  // The boxes of the strip written since the last call; empty when none.
+  QRegion TakeWritten() { return std::exchange(written_, QRegion()); }
   // The texts of the point box and the result box as last written.
   const QString& Point() const { return point_; }
   const QString& Result() const { return result_; }
 
  private:
   ClientSurface& surface_;
-  QRect written_;
+  QRegion written_;
   QString point_;
   QString result_;
 };
@@ -236,7 +237,7 @@ void TQuorvel_Form::ShowChanged(std::uint32_t shown) {
 }
 
 void TQuorvel_Form::ShowStrip() {
-  const QRect written = strip_->TakeWritten();
+  const QRegion written = strip_->TakeWritten();
   if (!written.isEmpty()) ClientArea->update(written);
   // Assistive technology hears of the texts when they differ from the ones
   // it was last told.
