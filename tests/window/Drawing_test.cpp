@@ -3,6 +3,8 @@
 // click draws before the conditions are complete.
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
+#include <QRegion>
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <cmath>
@@ -345,6 +347,39 @@ TEST_F(DrawingArea, ConfirmingAgainForgetsTheHitsAndBlanksTheStrip) {
   ClickArea(330, 198);
   EXPECT_EQ(State().ZanzoCount, 1);
   EXPECT_TRUE(BoxShows(Form(), test::kPointBox, U(u"\u70B9\uFF30 (0.00 , 4.00)"), clRed));
+}
+
+// Records the parts of a widget that it paints.
+class PaintedParts : public QObject {
+ public:
+  QRegion painted;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+};
+
+// What the drawing writes on the strip reaches the screen: the handler asks
+// for the boxes it wrote to be painted again, once it has drawn.
+TEST_F(DrawingArea, TheBoxesWrittenByAClickAndAConfirmationArePaintedAgain) {
+  test::EnterWorkedExample(Form());
+  PaintedParts parts;
+  Form().ClientArea->installEventFilter(&parts);
+  // (A child of the surface that overlaps the strip's corner is left out of
+  // the surface's own paint; the boxes' centres are clear of it.)
+  ClickArea(330, 198);
+  EXPECT_TRUE(parts.painted.contains(test::kPointBox.center()));
+  EXPECT_TRUE(parts.painted.contains(test::kResultBox.center()));
+  EXPECT_FALSE(parts.painted.contains(test::kGap.center()));  // not written
+
+  parts.painted = QRegion();
+  test::Click(Form().BtnKettei);
+  for (const QRect& box : {test::kPointBox, test::kGap, test::kResultBox}) {
+    EXPECT_TRUE(parts.painted.contains(box.center()));
+  }
+  Form().ClientArea->removeEventFilter(&parts);
 }
 
 TEST_F(DrawingArea, DraggingTheThumbNotifiesEveryMoveAndTheRelease) {
