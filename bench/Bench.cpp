@@ -71,7 +71,7 @@ void BM_Click(benchmark::State& state) {
   s.ZanzoCount = 100;
   int i = 0;
   for (auto _ : state) {
-    form.PaintBox1MouseDown(Qt::LeftButton, Qt::NoModifier, 100 + (i % 400), 198);
+    form.PaintBox1MouseDown(100 + (i % 400), 198);
     ++i;
   }
 }

@@ -44,6 +44,7 @@ inline constexpr std::int32_t kFieldY1Zahyo = 2;  // F1 Y
 inline constexpr std::int32_t kFieldX2Zahyo = 3;  // F2 X
 inline constexpr std::int32_t kFieldY2Zahyo = 4;  // F2 Y
 inline constexpr std::int32_t kFieldKyori = 5;    // the target distance
+inline constexpr std::int32_t kFieldCount = kFieldKyori - kFieldX1Zahyo + 1;
 
 inline constexpr bool IsField(std::int32_t field) { return field >= kFieldX1Zahyo && field <= kFieldKyori; }
 

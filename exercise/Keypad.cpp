@@ -16,7 +16,7 @@ struct Field {
   Sbn selector;
   std::int32_t complete;
 };
-constexpr std::array<Field, 5> kFields{{
+constexpr std::array<Field, kFieldCount> kFields{{
     {&ExerciseState::F1XState, &ExerciseState::F1XValue, Sbn::X1Zahyo, kEntered},
     {&ExerciseState::F1YState, &ExerciseState::F1YValue, Sbn::Y1Zahyo, kEntered},
     {&ExerciseState::F2XState, &ExerciseState::F2XValue, Sbn::X2Zahyo, kEntered},

@@ -127,7 +127,7 @@ class Exercise {
   void KyoriKey(std::int32_t mode, std::string_view caption);
 
   std::array<SpeedButtonModel, kSpeedButtonCount> buttons_{};
-  std::array<std::string, 5> labels_{};  // one per field, in field order
+  std::array<std::string, kFieldCount> labels_{};  // one per field, in field order
 };
 
 }  // namespace tanrelo

@@ -10,7 +10,7 @@
 
 namespace tanrelo {
 
-float HitTolerance(std::int32_t kyoriMode) { return kyoriMode == kKyoriModeWa ? 0.06f : 0.01f; }
+static_assert(HitTolerance(kKyoriModeWa) == 0.06f && HitTolerance(kKyoriModeSa) == 0.01f);
 
 TLocusResult LocusTest(const ExerciseState& state) {
   const TRealPoint& p = state.Zanzo[0];

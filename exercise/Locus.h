@@ -13,9 +13,17 @@
 
 namespace tanrelo {
 
-// Tolerances as single-precision constants: 0.06f for a sum, 0.01f for a
-// difference.
-float HitTolerance(std::int32_t kyoriMode);
+// The tolerance of a mode in hundredths of a plane unit: 6 for a sum, 1 for
+// a difference (any other mode).
+inline constexpr std::int32_t HitToleranceHundredths(std::int32_t kyoriMode) {
+  return kyoriMode == kKyoriModeWa ? 6 : 1;
+}
+
+// The tolerance as a single-precision constant: 0.06f for a sum, 0.01f for a
+// difference (the quotient is rounded once, to the float nearest the decimal).
+inline constexpr float HitTolerance(std::int32_t kyoriMode) {
+  return static_cast<float>(HitToleranceHundredths(kyoriMode)) / 100.0f;
+}
 
 struct TLocusResult {
   float Value = 0.0f;  // PF1 + PF2, or |PF1 - PF2|

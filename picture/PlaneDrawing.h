@@ -10,11 +10,9 @@
 // TTextStrip, since each front end writes text with its own fonts.
 //
 // Nothing drawn is kept apart from the picture: every repaint draws
-// everything again from the exercise state.
-//
-// The five drawing routines are virtual, so that a front end can run its own
-// routine of each name around the one here (the desktop's form shows on the
-// screen what each one drew); the sequences below call them in their order.
+// everything again from the exercise state. Nothing is shown on a screen
+// here either: a front end shows the picture and the strip once, after the
+// handler has returned.
 #pragma once
 
 #include <cstdint>
@@ -70,7 +68,6 @@ class TPlaneDrawing {
   // of them is owned. The picture's size is the drawing area's.
   TPlaneDrawing(Exercise& exercise, TPicture& picture, TTextStrip& strip)
       : exercise_(exercise), picture_(picture), strip_(strip) {}
-  virtual ~TPlaneDrawing() = default;
   TPlaneDrawing(const TPlaneDrawing&) = delete;
   TPlaneDrawing& operator=(const TPlaneDrawing&) = delete;
 
@@ -78,11 +75,14 @@ class TPlaneDrawing {
   // ViewSpan. Precondition: ViewSpan is set and the picture is not empty.
   Plane CurrentPlane() const;
 
-  virtual void ZahyoHeimen_Draw();     // wipes the area, draws border, grid and axes
-  virtual void Ten_Dsp(TRealPoint P);  // marks a point of the plane with a dot
-  virtual void Zanzo_Dsp();            // marks every remembered hit, oldest first
-  virtual void TenP_Dsp();             // marks P and writes the point box
-  virtual void Sen_Dsp();              // locus test: result box, P, path, remembering a hit
+  // The exercise drawn, whose handlers the controls run.
+  Exercise& Model() const { return exercise_; }
+
+  void ZahyoHeimen_Draw();     // wipes the area, draws border, grid and axes
+  void Ten_Dsp(TRealPoint P);  // marks a point of the plane with a dot
+  void Zanzo_Dsp();            // marks every remembered hit, oldest first
+  void TenP_Dsp();             // marks P and writes the point box
+  void Sen_Dsp();              // locus test: result box, P, path, remembering a hit
 
   // The repaint: wipe and grid, remembered hits, F1, P and F2 as far as they
   // are entered and placed, and the locus test once all three are.

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "picture/PlaneDrawing.h"
 #include "window/Canvas.h"
 
 namespace tanrelo {
@@ -18,8 +19,9 @@ class ClientSurface : public QWidget {
   Q_OBJECT
 
  public:
-  // The part of the surface that the strip image covers.
-  static constexpr QRect kStripArea{0, 0, 700, 25};
+  // The part of the surface that the strip image covers: from the corner to
+  // the strip's right and bottom edges.
+  static constexpr QRect kStripArea{0, 0, kTextStrip.Right, kTextStrip.Bottom};
 
   explicit ClientSurface(QWidget* parent = nullptr);
 

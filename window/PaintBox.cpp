@@ -131,13 +131,13 @@ QPoint PaintBox::PixelAt(const QMouseEvent& event) const {
 
 void PaintBox::mousePressEvent(QMouseEvent* event) {
   const QPoint at = PixelAt(*event);
-  emit mouseDown(event->button(), event->modifiers(), at.x(), at.y());
+  emit mouseDown(at.x(), at.y());
 }
 
 void PaintBox::mouseDoubleClickEvent(QMouseEvent* event) {
   // Qt delivers the second press of a double click here; it is a press too.
   const QPoint at = PixelAt(*event);
-  emit mouseDown(event->button(), event->modifiers(), at.x(), at.y());
+  emit mouseDown(at.x(), at.y());
 }
 
 }  // namespace tanrelo

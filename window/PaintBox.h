@@ -51,10 +51,11 @@ class PaintBox : public QWidget {
  signals:
   // Raised when the area needs a full repaint; the receiver draws everything.
   void paint();
-  // Every button press, the second press of a double click included; x and y
-  // are the pixel of the area under the pointer (on a scaled screen, the one
-  // that covers most of the device pixel under it).
-  void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  // Every press of any button with any modifiers, the second press of a
+  // double click included (every press places P alike); x and y are the
+  // pixel of the area under the pointer (on a scaled screen, the one that
+  // covers most of the device pixel under it).
+  void mouseDown(int x, int y);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,12 +1,17 @@
 #include "window/Quorvelsrc.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QRegion>
 #include <QScrollBar>
+#include <string>
+#include <utility>
 
+#include "picture/Controls.h"
 #include "window/Accessibility.h"
 #include "window/Fonts.h"
 #include "window/RestoredFrame.h"
@@ -42,7 +47,48 @@ void FitTextWidth(QLabel* label, int width) {
   label->resize(width, label->height());
 }
 
+// The window's size before it is maximised, and the bounds it returns to
+// when it is restored.
+constexpr QRect kRestoredBounds{0, 0, 1024, 768};
+
 }  // namespace
+
+// The text strip as the drawing writes it: on the window's canvas, into the
+// strip's retained image at once, keeping what the form is to show and tell
+// afterwards.
+class TQuorvel_Form::WindowStrip final : public TTextStrip {
+ public:
+  explicit WindowStrip(ClientSurface& surface) : surface_(surface) {}
+
+  void SetFontColor(TColor color) override { surface_.Canvas().Font.Color = color; }
+
+  void TextRect(const TTextBox& box, std::int32_t x, std::int32_t y, const std::string& text) override {
+    const QRect r(QPoint(box.Left, box.Top), QPoint(box.Right - 1, box.Bottom - 1));
+    const QString t = QString::fromStdString(text);
+    surface_.Canvas().TextRect(r, x, y, t);
+    written_ += r;
+    if (box == kPointBox) {
+      point_ = t;
+    } else if (box == kResultBox) {
+      result_ = t;
+    } else {
+      point_.clear();
+      result_.clear();
+    }
+  }
+
+  // The boxes of the strip written since the last call; empty when none.
+  QRegion TakeWritten() { return std::exchange(written_, QRegion()); }
+  // The texts of the point box and the result box as last written.
+  const QString& Point() const { return point_; }
+  const QString& Result() const { return result_; }
+
+ private:
+  ClientSurface& surface_;
+  QRegion written_;
+  QString point_;
+  QString result_;
+};
 
 TQuorvel_Form::TQuorvel_Form(QWidget* parent) : QWidget(parent) {
   // The design names the controls for assistive technology and marks the
@@ -50,7 +96,13 @@ TQuorvel_Form::TQuorvel_Form(QWidget* parent) : QWidget(parent) {
   InstallAccessibleInterfaces();
   setupUi(this);
   ApplyDesign();
+  strip_ = std::make_unique<WindowStrip>(*ClientArea);
   PaintBox1->installEventFilter(this);
+  // Every key and selector is bound by its name in the design to the one
+  // press of a control; a key the table does not hold does nothing.
+  for (QAbstractButton* button : ClientArea->findChildren<QAbstractButton*>()) {
+    connect(button, &QAbstractButton::clicked, this, [this, button] { Press(*button); });
+  }
   FormCreate();
 }
 
@@ -85,6 +137,7 @@ void TQuorvel_Form::ApplyDesign() {
     }
   }
   ClientArea->SetColor(ToQColor(clMoneyGreen));
+  ClientArea->Canvas().Font.Face = FormFont(font(), kStripFontPixels);
   FormScroller->viewport()->setAutoFillBackground(false);
   for (QWidget* w : widgets) {
     if (w->property("autoSize").toBool()) w->adjustSize();
@@ -106,9 +159,9 @@ void TQuorvel_Form::ApplyDesign() {
 void TQuorvel_Form::FormCreate() {
   // The bounds the window returns to when it is restored from maximised:
   // its frame's, once a window manager has framed it.
-  move(0, 0);
-  resize(1024, 768);
-  new RestoredFrame(this, QRect(0, 0, 1024, 768));
+  move(kRestoredBounds.topLeft());
+  resize(kRestoredBounds.size());
+  new RestoredFrame(this, kRestoredBounds);
 }
 
 bool TQuorvel_Form::event(QEvent* e) {
@@ -144,7 +197,52 @@ SpeedButton* TQuorvel_Form::SpeedButtonOf(Sbn b) const {
   return nullptr;
 }
 
-void TQuorvel_Form::TellStrip(const QString& point, const QString& result) {
+void TQuorvel_Form::ShowEntry() {
+  for (Sbn b : kSpeedButtons) {
+    const SpeedButtonModel& m = model_.Button(b);
+    SpeedButtonOf(b)->Show(m.Down, ToQColor(m.FontColor));
+  }
+  QLabel* const labels[kFieldCount] = {LblX1Zahyo, LblY1Zahyo, LblX2Zahyo, LblY2Zahyo, LblKyori};
+  for (std::int32_t field = kFieldX1Zahyo; field <= kFieldKyori; ++field) {
+    QLabel* const label = labels[field - kFieldX1Zahyo];
+    const QString text = QString::fromStdString(model_.Label(field));
+    const QString was = label->text();
+    if (was == text) continue;
+    label->setText(text);
+    TellEntryText(label, was);
+  }
+}
+
+// ---- initialisation ----
+
+void TQuorvel_Form::Syokika() {
+  model_.Syokika(ScrollBar1->value());
+  ShowEntry();
+}
+
+// ---- showing what changed ----
+
+TPlaneDrawing& TQuorvel_Form::Drawing() {
+  TPicture& picture = PaintBox1->Picture();  // of the area's current size
+  if (!drawing_) drawing_ = std::make_unique<TPlaneDrawing>(model_, picture, *strip_);
+  return *drawing_;
+}
+
+void TQuorvel_Form::ShowChanged(std::uint32_t shown) {
+  if ((shown & kShownEntry) != 0) ShowEntry();
+  if ((shown & kShownPicture) != 0) PaintBox1->Flush();
+  if ((shown & kShownStrip) != 0) ShowStrip();
+  // No question and nothing to save: the loop ends and the program exits 0.
+  if ((shown & kShownQuit) != 0) QCoreApplication::quit();
+}
+
+void TQuorvel_Form::ShowStrip() {
+  const QRegion written = strip_->TakeWritten();
+  if (!written.isEmpty()) ClientArea->update(written);
+  // Assistive technology hears of the texts when they differ from the ones
+  // it was last told.
+  const QString& point = strip_->Point();
+  const QString& result = strip_->Result();
   if (point == stripPoint_ && result == stripResult_) return;
   stripPoint_ = point;
   stripResult_ = result;
@@ -157,177 +255,30 @@ void TQuorvel_Form::TellStrip(const QString& point, const QString& result) {
   }
 }
 
-void TQuorvel_Form::ShowEntry() {
-  for (Sbn b : kSpeedButtons) {
-    const SpeedButtonModel& m = model_.Button(b);
-    SpeedButtonOf(b)->Show(m.Down, ToQColor(m.FontColor));
-  }
-  QLabel* const labels[] = {LblX1Zahyo, LblY1Zahyo, LblX2Zahyo, LblY2Zahyo, LblKyori};
-  for (int field = 1; field <= 5; ++field) {
-    QLabel* const label = labels[field - 1];
-    const QString text = QString::fromStdString(model_.Label(field));
-    const QString was = label->text();
-    if (was == text) continue;
-    label->setText(text);
-    TellEntryText(label, was);
-  }
-}
-
-TCanvas& TQuorvel_Form::WindowCanvas() { return ClientArea->Canvas(); }
-
-// ---- initialisation ----
-
-void TQuorvel_Form::Syokika() {
-  model_.Syokika(ScrollBar1->value());
-  WindowCanvas().Font.Face = FormFont(font(), kStripFontPixels);
-  ShowEntry();
-}
-
-// ---- drawing ----
-
-// The drawing as the form runs it: the repaint, the click, the zoom and the
-// confirm key run the form's own drawing routines in their order, and each of
-// those draws through the picture layer and shows what it drew.
-class TQuorvel_Form::FormDrawing final : public TPlaneDrawing {
- public:
-  FormDrawing(TQuorvel_Form& form, TPicture& picture)
-      : TPlaneDrawing(form.model_, picture, static_cast<TTextStrip&>(form)), form_(form) {}
-  void ZahyoHeimen_Draw() override { form_.ZahyoHeimen_Draw(); }
-  void Ten_Dsp(TRealPoint P) override { form_.Ten_Dsp(P); }
-  void Zanzo_Dsp() override { form_.Zanzo_Dsp(); }
-  void TenP_Dsp() override { form_.TenP_Dsp(); }
-  void Sen_Dsp() override { form_.Sen_Dsp(); }
-
- private:
-  TQuorvel_Form& form_;
-};
-
-TPlaneDrawing& TQuorvel_Form::Drawing() {
-  TPicture& picture = PaintBox1->Picture();  // of the area's current size
-  if (!drawing_) drawing_ = std::make_unique<FormDrawing>(*this, picture);
-  return *drawing_;
-}
-
-void TQuorvel_Form::ZahyoHeimen_Draw() {
-  PaintBox1->setColor(ToQColor(clWhite));
-  Drawing().TPlaneDrawing::ZahyoHeimen_Draw();
-  PaintBox1->Flush();
-}
-
-void TQuorvel_Form::Ten_Dsp(TRealPoint P) {
-  Drawing().TPlaneDrawing::Ten_Dsp(P);
-  PaintBox1->Flush();
-}
-
-void TQuorvel_Form::Zanzo_Dsp() {
-  Drawing().TPlaneDrawing::Zanzo_Dsp();
-  PaintBox1->Flush();
-}
-
-void TQuorvel_Form::TenP_Dsp() {
-  Drawing().TPlaneDrawing::TenP_Dsp();
-  PaintBox1->Flush();
-}
-
-void TQuorvel_Form::Sen_Dsp() {
-  Drawing().TPlaneDrawing::Sen_Dsp();
-  PaintBox1->Flush();
-}
-
-void TQuorvel_Form::SetFontColor(TColor color) { WindowCanvas().Font.Color = color; }
-
-void TQuorvel_Form::TextRect(const TTextBox& box, std::int32_t x, std::int32_t y, const std::string& text) {
-  const QRect r(QPoint(box.Left, box.Top), QPoint(box.Right - 1, box.Bottom - 1));
-  const QString t = QString::fromStdString(text);
-  WindowCanvas().TextRect(r, x, y, t);
-  ClientArea->update(r);
-  if (box == kPointBox) {
-    TellStrip(t, stripResult_);
-  } else if (box == kResultBox) {
-    TellStrip(stripPoint_, t);
-  } else {
-    TellStrip(QString(), QString());
-  }
-}
-
-// ---- drawing area and zoom ----
+// ---- handlers ----
 
 void TQuorvel_Form::PaintBox1Paint() {
   Drawing().PaintBox1Paint();
-  PaintBox1->Flush();
+  ShowChanged(kShownPicture | kShownStrip);
 }
 
-void TQuorvel_Form::PaintBox1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+void TQuorvel_Form::PaintBox1MouseDown(int X, int Y) {
   Drawing().PaintBox1MouseDown(X, Y);
-  PaintBox1->Flush();
+  ShowChanged(kShownPicture | kShownStrip);
 }
 
-void TQuorvel_Form::ScrollBar1Scroll(int, int ScrollPos) {
+void TQuorvel_Form::ScrollBar1Scroll(int ScrollPos) {
   // The new position comes with the notification; the bar's value still
   // holds the old one here.
   Drawing().ScrollBar1Scroll(ScrollPos);
-  PaintBox1->Flush();
+  ShowChanged(kShownPicture | kShownStrip);
 }
 
-// ---- keypad ----
-
-void TQuorvel_Form::Key(void (Exercise::*handler)()) {
-  (model_.*handler)();
-  ShowEntry();
-}
-
-void TQuorvel_Form::Digit(int d) {
-  model_.Digit(d);
-  ShowEntry();
-}
-
-void TQuorvel_Form::Selector(Sbn b) {
-  model_.Click(b);
-  ShowEntry();
-}
-
-void TQuorvel_Form::SbnX1ZahyoClick() { Selector(Sbn::X1Zahyo); }
-void TQuorvel_Form::SbnY1ZahyoClick() { Selector(Sbn::Y1Zahyo); }
-void TQuorvel_Form::SbnX2ZahyoClick() { Selector(Sbn::X2Zahyo); }
-void TQuorvel_Form::SbnY2ZahyoClick() { Selector(Sbn::Y2Zahyo); }
-void TQuorvel_Form::SbnKyoriClick() { Selector(Sbn::Kyori); }
-void TQuorvel_Form::SbnF1ZahyoClick() { Selector(Sbn::F1Zahyo); }
-void TQuorvel_Form::SbnF2ZahyoClick() { Selector(Sbn::F2Zahyo); }
-
-void TQuorvel_Form::BtnKyoriWaClick() {
-  model_.BtnKyoriWaClick(BtnKyoriWa->text().toStdString());
-  ShowEntry();
-}
-
-void TQuorvel_Form::BtnKyoriSaClick() {
-  model_.BtnKyoriSaClick(BtnKyoriSa->text().toStdString());
-  ShowEntry();
-}
-
-void TQuorvel_Form::Btn00Click() { Digit(0); }
-void TQuorvel_Form::Btn01Click() { Digit(1); }
-void TQuorvel_Form::Btn02Click() { Digit(2); }
-void TQuorvel_Form::Btn03Click() { Digit(3); }
-void TQuorvel_Form::Btn04Click() { Digit(4); }
-void TQuorvel_Form::Btn05Click() { Digit(5); }
-void TQuorvel_Form::Btn06Click() { Digit(6); }
-void TQuorvel_Form::Btn07Click() { Digit(7); }
-void TQuorvel_Form::Btn08Click() { Digit(8); }
-void TQuorvel_Form::Btn09Click() { Digit(9); }
-void TQuorvel_Form::BtnMinusClick() { Key(&Exercise::BtnMinusClick); }
-void TQuorvel_Form::BtnKesuClick() { Key(&Exercise::BtnKesuClick); }
-
-void TQuorvel_Form::BtnKetteiClick() {
-  // When the conditions are fixed: a fresh grid with the two fixed points,
-  // and a blank text strip. P and the path come back at the next repaint.
-  Drawing().BtnKetteiClick();
-  ShowEntry();
-  PaintBox1->Flush();
-}
-
-void TQuorvel_Form::BtnSyuryoClick() {
-  // No question and nothing to save: the loop ends and the program exits 0.
-  QCoreApplication::quit();
+void TQuorvel_Form::Press(const QAbstractButton& button) {
+  // The sum and difference keys' captions are data: read from the keys as
+  // shown. The retry key reads the zoom bar's position.
+  ShowChanged(PressControl(Drawing(), button.objectName().toStdString(), button.text().toStdString(),
+                           ScrollBar1->value()));
 }
 
 }  // namespace tanrelo

@@ -1,24 +1,27 @@
 // TQuorvel_Form: the program's one window. Its controls, their places, fonts,
-// colours, tab order and event bindings come from its design (Quorvelsrc.ui);
-// its slots are the handlers those bindings name. Every handler asks the
-// exercise model to change, then draws and shows exactly what changed: the
-// drawing area and the text strip through their canvases, the entry labels
+// colours, tab order and the drawing area's and zoom bar's bindings come from
+// its design (Quorvelsrc.ui); its slots are the handlers those bindings name.
+// Every push button and speed button is bound by its name to the one press
+// of a control (picture/Controls.h). Every handler asks the model to change
+// (the drawing draws the picture and writes the strip as it goes), then shows
+// once what changed: the drawing area, the text strip, and the entry labels
 // and the selectors from the model's entry view.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "exercise/Keypad.h"
 #include "exercise/Locus.h"
 #include "picture/PlaneDrawing.h"
 #include "ui_Quorvelsrc.h"
 
+class QAbstractButton;
+
 namespace tanrelo {
 
-class TQuorvel_Form : public QWidget, public Ui_TQuorvel_Form, private TTextStrip {
+class TQuorvel_Form : public QWidget, public Ui_TQuorvel_Form {
   Q_OBJECT
 
  public:
@@ -32,14 +35,10 @@ class TQuorvel_Form : public QWidget, public Ui_TQuorvel_Form, private TTextStri
   // Whether the first activation's initialisation has run.
   bool Activated() const { return activated_; }
 
-  // Drawing routines, run by the repaint in their order: each draws through
-  // the picture layer on the drawing area's picture (and writes the text
-  // strip on the window's canvas), then shows what it drew.
-  void ZahyoHeimen_Draw();     // wipes the drawing area, draws border, grid and axes
-  void Ten_Dsp(TRealPoint P);  // marks a point of the plane with a dot
-  void Zanzo_Dsp();            // marks every remembered hit
-  void TenP_Dsp();             // marks P and writes the point box
-  void Sen_Dsp();              // locus test: result box, P, path, remembering a hit
+  // The drawing, on a picture of the drawing area's current size, writing
+  // the text strip on the window's canvas. Its routines draw without showing
+  // anything; the handlers show what changed once they have run.
+  TPlaneDrawing& Drawing();
 
   // The speed-button widget of a model button.
   SpeedButton* SpeedButtonOf(Sbn b) const;
@@ -48,31 +47,8 @@ class TQuorvel_Form : public QWidget, public Ui_TQuorvel_Form, private TTextStri
   void FormCreate();
   void Syokika();
   void PaintBox1Paint();
-  void PaintBox1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void ScrollBar1Scroll(int ScrollCode, int ScrollPos);
-  void BtnSyuryoClick();
-  void SbnX1ZahyoClick();
-  void SbnY1ZahyoClick();
-  void SbnX2ZahyoClick();
-  void SbnY2ZahyoClick();
-  void SbnF1ZahyoClick();
-  void SbnF2ZahyoClick();
-  void SbnKyoriClick();
-  void BtnKyoriWaClick();
-  void BtnKyoriSaClick();
-  void Btn00Click();
-  void Btn01Click();
-  void Btn02Click();
-  void Btn03Click();
-  void Btn04Click();
-  void Btn05Click();
-  void Btn06Click();
-  void Btn07Click();
-  void Btn08Click();
-  void Btn09Click();
-  void BtnMinusClick();
-  void BtnKetteiClick();
-  void BtnKesuClick();
+  void PaintBox1MouseDown(int X, int Y);
+  void ScrollBar1Scroll(int ScrollPos);
 
  protected:
   bool event(QEvent* event) override;
@@ -81,26 +57,24 @@ class TQuorvel_Form : public QWidget, public Ui_TQuorvel_Form, private TTextStri
  private:
   void ApplyDesign();
   void ActivateOnce();
+  // A click of a push button or a speed button: the press of the control
+  // of its name.
+  void Press(const QAbstractButton& button);
+  // Shows what a handler changed (the kShown bits of picture/Controls.h),
+  // and ends the program when asked to.
+  void ShowChanged(std::uint32_t shown);
   void ShowEntry();
-  // Hands the texts of the text strip, as last written, to assistive
-  // technology (nothing visible changes).
-  void TellStrip(const QString& point, const QString& result);
-  void Key(void (Exercise::*handler)());
-  void Digit(int d);
-  void Selector(Sbn b);
-  TCanvas& WindowCanvas();
-  // The drawing, on a picture of the drawing area's current size.
-  TPlaneDrawing& Drawing();
-  // The text strip as the drawing writes it: the window's canvas.
-  void SetFontColor(TColor color) override;
-  void TextRect(const TTextBox& box, std::int32_t x, std::int32_t y, const std::string& text) override;
+  // Shows the part of the text strip written since it was last shown, and
+  // hands its texts to assistive technology.
+  void ShowStrip();
 
   Exercise model_;
-  class FormDrawing;
+  class WindowStrip;
+  std::unique_ptr<WindowStrip> strip_;
   std::unique_ptr<TPlaneDrawing> drawing_;  // made at the first drawing
   bool activated_ = false;
-  QString stripPoint_;   // the point box's text as last written
-  QString stripResult_;  // the result box's text as last written
+  QString stripPoint_;   // the point box's text as last told
+  QString stripResult_;  // the result box's text as last told
 };
 
 }  // namespace tanrelo

@@ -33,7 +33,7 @@ ScrollBar::ScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent), styl
   setFocusPolicy(Qt::StrongFocus);
   connect(this, &QAbstractSlider::actionTriggered, this, &ScrollBar::OnAction);
   connect(this, &QAbstractSlider::sliderReleased, this,
-          [this] { emit scroll(static_cast<int>(TScrollCode::scEndScroll), sliderPosition()); });
+          [this] { emit scroll(sliderPosition()); });
 }
 
 int ScrollBar::ArrowWidth() const { return style_->Arrow; }
@@ -69,18 +69,7 @@ void ScrollBar::OnAction(int action) {
   // keeps its repeat timer running and announces "no action" every 50 ms
   // until the button is released: nothing has moved, and nothing is told.
   if (action == SliderNoAction) return;
-  TScrollCode code = TScrollCode::scPosition;
-  switch (action) {
-    case SliderSingleStepAdd: code = TScrollCode::scLineDown; break;
-    case SliderSingleStepSub: code = TScrollCode::scLineUp; break;
-    case SliderPageStepAdd: code = TScrollCode::scPageDown; break;
-    case SliderPageStepSub: code = TScrollCode::scPageUp; break;
-    case SliderToMinimum: code = TScrollCode::scTop; break;
-    case SliderToMaximum: code = TScrollCode::scBottom; break;
-    case SliderMove: code = TScrollCode::scTrack; break;
-    default: break;
-  }
-  emit scroll(static_cast<int>(code), sliderPosition());
+  emit scroll(sliderPosition());
 }
 
 }  // namespace tanrelo

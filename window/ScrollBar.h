@@ -12,10 +12,6 @@ namespace tanrelo {
 
 class ScrollBarStyle;
 
-enum class TScrollCode {
-  scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll
-};
-
 class ScrollBar : public QScrollBar {
   Q_OBJECT
   // Pixels along the bar of each arrow and of the thumb; 0 leaves them to
@@ -34,8 +30,9 @@ class ScrollBar : public QScrollBar {
 
  signals:
   // scrollPos is the new position, within the range; value() still holds
-  // the old one until the receivers have returned.
-  void scroll(int scrollCode, int scrollPos);
+  // the old one until the receivers have returned. Which kind of step moved
+  // the bar is not told: the receiver needs the position alone.
+  void scroll(int scrollPos);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -260,7 +260,7 @@ void LocusSection(Out& out, int cases) {
       s.Zanzo[0] = plane.DottoZahyo(click);
     } else {
       // Aimed at the target, or at the edge of the tolerance either side.
-      const double tolerance = sum ? 0.06 : 0.01;
+      const double tolerance = HitToleranceHundredths(s.KyoriMode) / 100.0;
       const double offsets[] = {0.0, tolerance, -tolerance, tolerance * 1.0001, -tolerance * 0.9999};
       const double target = s.KyoriValue + offsets[Below(5)];
       double px = 0;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ExerciseAsserts.h"
 #include "exercise/ExerciseState.h"
 #include "exercise/Locus.h"
 #include "exercise/Palette.h"
@@ -26,6 +27,7 @@ namespace {
 // The keys of the keypad that have a handler. ("．", "√" and "＋" have none.)
 enum class Key : std::uint8_t { D0, D1, D2, D3, D4, D5, D6, D7, D8, D9, Minus, Wa, Sa, Kesu };
 using enum Key;
+using exercise_asserts::SameState;
 
 constexpr std::array<std::string_view, 14> kKeyNames{"０", "１", "２", "３", "４", "５", "６",
                                                      "７", "８", "９", "－", "和＝", "差＝", "取消"};
@@ -55,7 +57,7 @@ void Press(Exercise& ex, const std::vector<Key>& keys) {
   for (Key k : keys) Press(ex, k);
 }
 
-constexpr std::array<Sbn, 5> kSelectors{Sbn::X1Zahyo, Sbn::Y1Zahyo, Sbn::X2Zahyo, Sbn::Y2Zahyo, Sbn::Kyori};
+constexpr std::array<Sbn, kFieldCount> kSelectors{Sbn::X1Zahyo, Sbn::Y1Zahyo, Sbn::X2Zahyo, Sbn::Y2Zahyo, Sbn::Kyori};
 
 std::size_t Index(Sbn b) { return static_cast<std::size_t>(b); }
 Sbn SelectorOf(std::int32_t field) { return kSelectors[static_cast<std::size_t>(field - 1)]; }
@@ -79,7 +81,7 @@ void PlaceP(Exercise& ex, TRealPoint p, int hits) {
 // Everything that the entry holds: the exercise state and what the learner sees.
 struct Snapshot {
   ExerciseState State;
-  std::array<std::string, 5> Labels;
+  std::array<std::string, kFieldCount> Labels;
   std::array<SpeedButtonModel, kSpeedButtonCount> Buttons;
   friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
@@ -87,7 +89,7 @@ struct Snapshot {
 Snapshot Snap(const Exercise& ex) {
   Snapshot s;
   s.State = ex.State;
-  for (std::int32_t f = 1; f <= 5; ++f) s.Labels[static_cast<std::size_t>(f - 1)] = ex.Label(f);
+  for (std::int32_t f = kFieldX1Zahyo; f <= kFieldKyori; ++f) s.Labels[static_cast<std::size_t>(f - 1)] = ex.Label(f);
   for (std::size_t i = 0; i < kSpeedButtonCount; ++i) s.Buttons[i] = ex.Button(static_cast<Sbn>(i));
   return s;
 }
@@ -124,7 +126,7 @@ std::string Describe(const Snapshot& s) {
 void ExpectSnapshot(const Exercise& ex, const Snapshot& expected) {
   const Snapshot actual = Snap(ex);
   EXPECT_EQ(Describe(actual), Describe(expected));
-  EXPECT_TRUE(actual == expected) << "a remembered hit differs";
+  EXPECT_TRUE(SameState(actual.State, expected.State));
 }
 
 // The look of a selection: `field` pressed with a red caption and the other
@@ -132,7 +134,7 @@ void ExpectSnapshot(const Exercise& ex, const Snapshot& expected) {
 // is set to `field` unless it is 0.
 void SetSelection(Snapshot& s, std::int32_t field) {
   if (field != 0) s.State.ActiveField = field;
-  for (std::int32_t f = 1; f <= 5; ++f) {
+  for (std::int32_t f = kFieldX1Zahyo; f <= kFieldKyori; ++f) {
     SpeedButtonModel& b = s.Buttons[Index(SelectorOf(f))];
     b.Down = (f == field);
     b.FontColor = (f == field) ? clRed : clMaroon;
@@ -594,7 +596,7 @@ TEST(KeypadConfirm, MovesToTheFirstIncompleteField) {
   for (const ConfirmRow& row : kRows) {
     SCOPED_TRACE(row.name);
     Exercise ex = Prefilled();
-    for (std::int32_t f = 1; f <= 5; ++f) {
+    for (std::int32_t f = kFieldX1Zahyo; f <= kFieldKyori; ++f) {
       if ((row.missing & (1u << (f - 1))) == 0) continue;
       Select(ex, f);
       Press(ex, (f == 5 && row.kyoriByNewKind) ? Wa : Kesu);
@@ -667,7 +669,7 @@ TEST_F(KeypadTest, KeysStillWorkAfterConfirmation) {
 
 TEST_F(KeypadTest, CancelKeepsTheValueAndConfirmReturnsToTheField) {
   TypeAll({D1}, {D2}, {D3}, {D4}, {Wa, D5});
-  for (std::int32_t f = 1; f <= 5; ++f) {
+  for (std::int32_t f = kFieldX1Zahyo; f <= kFieldKyori; ++f) {
     SCOPED_TRACE("field " + std::to_string(f));
     Exercise e = ex;
     Select(e, f);
@@ -688,8 +690,8 @@ TEST_F(KeypadTest, CancelKeepsTheValueAndConfirmReturnsToTheField) {
 // Selectors and point buttons.
 
 TEST(KeypadSelectors, ClickingAnotherSelectorMovesTheSelection) {
-  for (std::int32_t from = 1; from <= 5; ++from) {
-    for (std::int32_t to = 1; to <= 5; ++to) {
+  for (std::int32_t from = kFieldX1Zahyo; from <= kFieldKyori; ++from) {
+    for (std::int32_t to = kFieldX1Zahyo; to <= kFieldKyori; ++to) {
       if (from == to) continue;
       SCOPED_TRACE("from field " + std::to_string(from) + " to field " + std::to_string(to));
       Exercise ex = Prefilled();
@@ -735,7 +737,7 @@ TEST(KeypadPointButtons, EachSelectsItsPointsXWhateverWasDown) {
   };
   static constexpr Row kRows[] = {{Sbn::F1Zahyo, 1}, {Sbn::F2Zahyo, 3}};
   for (const Row& row : kRows) {
-    for (std::int32_t before = 0; before <= 5; ++before) {
+    for (std::int32_t before = 0; before <= kFieldKyori; ++before) {
       SCOPED_TRACE(std::string(DesignOf(row.button).Name) + ", before: field " + std::to_string(before) +
                    (before == 0 ? " (none down)" : ""));
       Exercise ex = Prefilled();
@@ -945,7 +947,7 @@ std::string Violation(const Exercise& ex) {
   if (down > 1) return std::to_string(down) + " buttons of the group down";
   if (ex.Button(Sbn::F1Zahyo).Down) return "SbnF1Zahyo down";
   if (ex.Button(Sbn::F2Zahyo).Down) return "SbnF2Zahyo down";
-  for (std::int32_t f = 1; f <= 5; ++f) {
+  for (std::int32_t f = kFieldX1Zahyo; f <= kFieldKyori; ++f) {
     const SpeedButtonModel& b = ex.Button(SelectorOf(f));
     const std::string name(DesignOf(SelectorOf(f)).Name);
     if (b.FontColor != (b.Down ? clRed : clMaroon)) return name + ": caption " + ColourName(b.FontColor);
@@ -1012,11 +1014,11 @@ TEST(KeypadProperty, RandomSessionKeepsTheInvariants) {
     } else if (roll < 85) {
       action = "confirm";
       const Kettei result = ex.BtnKetteiClick();
-      const std::array<std::int32_t, 5> states{before.State.F1XState, before.State.F1YState, before.State.F2XState,
+      const std::array<std::int32_t, kFieldCount> states{before.State.F1XState, before.State.F1YState, before.State.F2XState,
                                                before.State.F2YState, before.State.KyoriState};
       std::int32_t firstMissing = 0;
-      for (std::int32_t f = 1; f <= 5 && firstMissing == 0; ++f) {
-        if (states[static_cast<std::size_t>(f - 1)] < (f == 5 ? 8 : 9)) firstMissing = f;
+      for (std::int32_t f = kFieldX1Zahyo; f <= kFieldKyori && firstMissing == 0; ++f) {
+        if (states[static_cast<std::size_t>(f - 1)] < (f == kFieldKyori ? kKyoriOneDigit : kEntered)) firstMissing = f;
       }
       if (firstMissing != 0) {
         Snapshot expected = before;

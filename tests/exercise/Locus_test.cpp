@@ -1,6 +1,7 @@
 // The locus test and the memory of hits.
 #include "exercise/Locus.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -18,6 +19,7 @@ using exercise_asserts::SameFloat;
 using exercise_asserts::SamePoint;
 using exercise_asserts::SameState;
 using exercise_asserts::Show;
+using testing::StartsWith;
 
 // A click at ViewSpan 20 on the program's drawing area, tested against the
 // conditions. Value and Error are given as the leading digits of their exact
@@ -71,12 +73,6 @@ ExerciseState StateAfterClick(const ClickCase& c) {
   return s;
 }
 
-testing::AssertionResult StartsWith(float v, const std::string& digits) {
-  const std::string exact = Exact(v);
-  if (exact.starts_with(digits)) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << exact << " does not begin with " << digits;
-}
-
 TEST(LocusTest, JudgesClicksOnTheDrawingArea) {
   for (const ClickCase& c : kClicks) {
     SCOPED_TRACE(Describe(c));
@@ -85,8 +81,8 @@ TEST(LocusTest, JudgesClicksOnTheDrawingArea) {
     EXPECT_NEAR(s.Zanzo[0].Y, c.p.Y, 1e-6);
 
     const TLocusResult r = LocusTest(s);
-    EXPECT_TRUE(StartsWith(r.Value, c.value));
-    EXPECT_TRUE(StartsWith(r.Error, c.error));
+    EXPECT_THAT(Exact(r.Value), StartsWith(c.value));
+    EXPECT_THAT(Exact(r.Error), StartsWith(c.error));
     EXPECT_EQ(r.Hit, c.hit);
     EXPECT_EQ(r.Text, c.text);
   }
@@ -101,8 +97,8 @@ TEST(LocusTest, ModeZeroIsADifference) {
     ExerciseState s = StateAfterClick(c);
     s.KyoriMode = 0;
     const TLocusResult r = LocusTest(s);
-    EXPECT_TRUE(StartsWith(r.Value, c.value));
-    EXPECT_TRUE(StartsWith(r.Error, c.error));
+    EXPECT_THAT(Exact(r.Value), StartsWith(c.value));
+    EXPECT_THAT(Exact(r.Error), StartsWith(c.error));
     EXPECT_EQ(r.Hit, c.hit);
     EXPECT_EQ(r.Text, c.text);
     EXPECT_TRUE(r.Text.starts_with("距離の差＝"));

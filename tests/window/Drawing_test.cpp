@@ -3,6 +3,8 @@
 // click draws before the conditions are complete.
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
+#include <QRegion>
 #include <QSignalSpy>
 #include <cmath>
 #include <set>
@@ -295,7 +297,7 @@ TEST_F(DrawingArea, ZoomingKeepsTheMemoryForNewHitsUntilAHundredDistinctOnesFill
   // Distinct hits, clicked row by row, until the memory is full.
   for (int y = 0; y < 660 && State().ZanzoCount < kZanzoCapacity; y += 3) {
     for (int x = 0; x < 660 && State().ZanzoCount < kZanzoCapacity; ++x) {
-      Form().PaintBox1MouseDown(Qt::LeftButton, {}, x, y);
+      Form().PaintBox1MouseDown(x, y);
     }
   }
   ASSERT_EQ(State().ZanzoCount, kZanzoCapacity);
@@ -332,6 +334,39 @@ TEST_F(DrawingArea, ConfirmingAgainForgetsTheHitsAndBlanksTheStrip) {
   EXPECT_TRUE(BoxShows(Form(), test::kPointBox, U(u"\u70B9\uFF30 (0.00 , 4.00)"), clRed));
 }
 
+// Records the parts of a widget that it paints.
+class PaintedParts : public QObject {
+ public:
+  QRegion painted;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+};
+
+// What the drawing writes on the strip reaches the screen: the handler asks
+// for the boxes it wrote to be painted again, once it has drawn.
+TEST_F(DrawingArea, TheBoxesWrittenByAClickAndAConfirmationArePaintedAgain) {
+  test::EnterWorkedExample(Form());
+  PaintedParts parts;
+  Form().ClientArea->installEventFilter(&parts);
+  // (A child of the surface that overlaps the strip's corner is left out of
+  // the surface's own paint; the boxes' centres are clear of it.)
+  ClickArea(330, 198);
+  EXPECT_TRUE(parts.painted.contains(test::kPointBox.center()));
+  EXPECT_TRUE(parts.painted.contains(test::kResultBox.center()));
+  EXPECT_FALSE(parts.painted.contains(test::kGap.center()));  // not written
+
+  parts.painted = QRegion();
+  test::Click(Form().BtnKettei);
+  for (const QRect& box : {test::kPointBox, test::kGap, test::kResultBox}) {
+    EXPECT_TRUE(parts.painted.contains(box.center()));
+  }
+  Form().ClientArea->removeEventFilter(&parts);
+}
+
 TEST_F(DrawingArea, DraggingTheThumbNotifiesEveryMoveAndTheRelease) {
   test::EnterWorkedExample(Form());
   ClickArea(330, 198);
@@ -345,11 +380,13 @@ TEST_F(DrawingArea, DraggingTheThumbNotifiesEveryMoveAndTheRelease) {
   QTest::mousePress(bar, Qt::LeftButton, {}, thumb.center());
   QTest::mouseMove(bar, thumb.center() + QPoint(60, 0));
   QTest::mouseMove(bar, thumb.center() + QPoint(120, 0));
+  const qsizetype moves = notifications.size();
   QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb.center() + QPoint(120, 0));
   test::Settle();
 
-  ASSERT_GE(notifications.size(), 3);
-  EXPECT_EQ(notifications.last().at(0).toInt(), static_cast<int>(TScrollCode::scEndScroll));
+  ASSERT_GE(moves, 2);
+  ASSERT_EQ(notifications.size(), moves + 1);  // the release is told too, at the final position
+  EXPECT_EQ(notifications.last().at(0).toInt(), bar->value());
   EXPECT_GT(bar->value(), 51);
   EXPECT_EQ(State().ViewSpan, PositiontoSpan(bar->value()));
   EXPECT_EQ(State().ZanzoCount, 1);  // the hit is kept once, however many repaints

@@ -3,6 +3,7 @@
 // exceptions that escape a handler.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -11,10 +12,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "FormDriver.h"
+#include "picture/Controls.h"
 #include "window/Application.h"
 #include "window/Fonts.h"
 
@@ -542,6 +546,25 @@ TEST(FormDesign, SpeedButtonsAreGroupedAsTheModelGroupsThem) {
   }
   for (Sbn b : kSpeedButtons) {
     EXPECT_EQ(form.SpeedButtonOf(b)->objectName().toStdString(), DesignOf(b).Name);
+  }
+}
+
+// Every push button and speed button of the design is pressed through the
+// table of controls, and every control of the table is a button of the
+// design: the keypad's three keys without a handler are the only buttons
+// the table leaves out (a click of one does nothing; see below).
+TEST(FormDesign, EveryButtonWithAHandlerIsAControlOfTheTableAndNoOther) {
+  TQuorvel_Form form;
+  const std::set<std::string> withoutHandler{"BtnDot", "BtnRoot", "BtnPlus"};
+  std::set<std::string> buttons;
+  for (QAbstractButton* b : form.findChildren<QAbstractButton*>()) buttons.insert(b->objectName().toStdString());
+  EXPECT_EQ(buttons.size(), 27u);  // 20 push buttons and 7 speed buttons
+  for (const std::string& name : buttons) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FindControl(name) != nullptr, !withoutHandler.contains(name));
+  }
+  for (const TControl& c : ControlTable()) {
+    EXPECT_TRUE(buttons.contains(std::string(c.Name))) << c.Name << " is no button of the design";
   }
 }
 

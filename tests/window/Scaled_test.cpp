@@ -97,8 +97,7 @@ TEST_F(Scaled, AClickPicksThePixelThatCoversMostOfTheDevicePixelUnderThePointer)
   const std::vector<TCoverage> columns = DeviceCoverage(box->width(), ratio, origin.x() - start.x());
   const std::vector<TCoverage> rows = DeviceCoverage(box->height(), ratio, origin.y() - start.y());
   QList<QPoint> pressed;
-  QObject::connect(box, &PaintBox::mouseDown,
-                   [&](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { pressed.append(QPoint(x, y)); });
+  QObject::connect(box, &PaintBox::mouseDown, [&](int x, int y) { pressed.append(QPoint(x, y)); });
   // The area's position of the device pixel's top left corner, as the
   // window system reports a pointer on it; Qt gives the widget that rounded
   // to a whole logical pixel, and the window the exact one.

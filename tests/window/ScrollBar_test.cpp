@@ -42,7 +42,7 @@ TEST(ScrollBar, AHeldTroughStopsAtThePointerAndThenKeepsQuiet) {
     QTRY_COMPARE_WITH_TIMEOUT(bar.sliderPosition(), c.stop, 5000);
     QTest::qWait(120);
     ASSERT_FALSE(scrolls.isEmpty());
-    EXPECT_EQ(scrolls.last().at(1).toInt(), c.stop) << c.x;
+    EXPECT_EQ(scrolls.last().at(0).toInt(), c.stop) << c.x;
     const auto told = scrolls.count();
     QTest::qWait(300);
     EXPECT_EQ(scrolls.count(), told) << "notified while held at the stop, x " << c.x;

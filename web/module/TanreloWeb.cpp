@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exercise/Keypad.h"
+#include "picture/Controls.h"
 #include "picture/PlaneDrawing.h"
 
 namespace tanrelo {
@@ -21,7 +22,7 @@ namespace {
 class WebStrip : public TTextStrip {
  public:
   struct Write {
-    std::int32_t box;  // 0 the point box, 1 the result box, 2 the whole strip
+    TStripBox box;
     TColor color;
     std::string text;
   };
@@ -29,7 +30,9 @@ class WebStrip : public TTextStrip {
 
   void SetFontColor(TColor color) override { color_ = color; }
   void TextRect(const TTextBox& box, std::int32_t, std::int32_t, const std::string& text) override {
-    const std::int32_t which = box == kPointBox ? 0 : box == kResultBox ? 1 : 2;
+    const TStripBox which = box == kPointBox    ? TStripBox::Point
+                            : box == kResultBox ? TStripBox::Result
+                                                : TStripBox::Whole;
     writes.push_back({which, color_, text});
   }
 
@@ -39,7 +42,7 @@ class WebStrip : public TTextStrip {
 
 struct Page {
   Exercise exercise;
-  TPicture picture{660, 660, clWhite};
+  TPicture picture{kPaintBoxWidth, kPaintBoxHeight, clWhite};
   WebStrip strip;
   TPlaneDrawing drawing{exercise, picture, strip};
 };
@@ -71,40 +74,15 @@ EMSCRIPTEN_KEEPALIVE void tw_mouse_down(std::int32_t x, std::int32_t y) { ThePag
 
 EMSCRIPTEN_KEEPALIVE void tw_scroll(std::int32_t position) { ThePage().drawing.ScrollBar1Scroll(position); }
 
-// A click on the control of that design name: a key, a selector or the retry
-// key. caption is the key's caption as shown (the sum and difference keys'
-// captions are data); scrollPosition is the zoom bar's position, which the
-// retry key reads. Gives 1 when the name is one of those controls, else 0.
-EMSCRIPTEN_KEEPALIVE std::int32_t tw_click(const char* name, const char* caption, std::int32_t scrollPosition) {
-  using tanrelo::Exercise;
-  Exercise& e = ThePage().exercise;
-  const std::string_view n = name;
-  if (const int d = tanrelo::DigitKeyOf(n); d >= 0) {
-    e.Digit(d);
-    return 1;
-  }
-  for (tanrelo::Sbn b : tanrelo::kSpeedButtons) {
-    if (n == tanrelo::DesignOf(b).Name) {
-      e.Click(b);
-      return 1;
-    }
-  }
-  if (n == "BtnMinus") {
-    e.BtnMinusClick();
-  } else if (n == "BtnKesu") {
-    e.BtnKesuClick();
-  } else if (n == "BtnKettei") {
-    ThePage().drawing.BtnKetteiClick();
-  } else if (n == "BtnKyoriWa") {
-    e.BtnKyoriWaClick(caption);
-  } else if (n == "BtnKyoriSa") {
-    e.BtnKyoriSaClick(caption);
-  } else if (n == "BtnSai") {
-    e.Syokika(scrollPosition);
-  } else {
-    return 0;
-  }
-  return 1;
+// A click on the control of that design name, through the one press of a
+// control that the desktop's form runs too. caption is the key's caption as
+// shown (the sum and difference keys' captions are data); scrollPosition is
+// the zoom bar's position, which the retry key reads. Gives the kShown bits
+// of picture/Controls.h: 0 when the name is no control of the table (nothing
+// changed), else kShownHandled with what to show again; BtnSyuryo changes
+// nothing and gives kShownQuit.
+EMSCRIPTEN_KEEPALIVE std::uint32_t tw_click(const char* name, const char* caption, std::int32_t scrollPosition) {
+  return tanrelo::PressControl(ThePage().drawing, name, caption, scrollPosition);
 }
 
 // The entry view: the text of entry label 1..5, and of speed button 0..6 (in
@@ -119,12 +97,13 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t tw_button(std::int32_t index) {
   return (b.Down ? 1u : 0u) | tanrelo::Rgb(b.FontColor) << 8;
 }
 
-// The strip's writes since the last tw_strip_taken, in order.
+// The strip's writes since the last tw_strip_taken, in order; the box is a
+// TStripBox (0 the point box, 1 the result box, 2 the whole strip).
 EMSCRIPTEN_KEEPALIVE std::int32_t tw_strip_count() {
   return static_cast<std::int32_t>(ThePage().strip.writes.size());
 }
 EMSCRIPTEN_KEEPALIVE std::int32_t tw_strip_box(std::int32_t i) {
-  return ThePage().strip.writes.at(static_cast<std::size_t>(i)).box;
+  return static_cast<std::int32_t>(ThePage().strip.writes.at(static_cast<std::size_t>(i)).box);
 }
 EMSCRIPTEN_KEEPALIVE std::uint32_t tw_strip_color(std::int32_t i) {
   return tanrelo::Rgb(ThePage().strip.writes.at(static_cast<std::size_t>(i)).color);
