@@ -164,7 +164,7 @@ def main():
     page = replace_once(page, r'<link rel="apple-touch-icon"[^>]*>\n', "", "the touch icon link")
     page = replace_once(page, r'<link rel="stylesheet" href="style.css">', f"<style>{style}</style>",
                         "the style sheet link")
-    page = re.sub(r'<link rel="preload"[^>]*>\n', "", page)
+    page = re.sub(r'<link rel="(?:module)?preload"[^>]*>\n', "", page)
     # The line that sends a visitor of the folder opened from disk here.
     page = replace_once(page, r'<div id="FromDisk"[^>]*>.*?</div>\n', "", "the from-disk line")
     for name in [*SCRIPTS, FROM_DISK]:
