@@ -6,9 +6,10 @@
 //
 //   TANRELO_WEB_DIR=build/www TANRELO_WEB_NODE_MODULES=build/web-tests/node_modules \
 //     node bench/web_bench.mjs [--runs N] [--screenshot FILE]
-import {
-  WORKED_EXAMPLE, clickArea, launchBrowser, newPage, pressAll, ready, startServer,
-} from '../web/tests/harness.mjs';
+import { DRAWING_ID, WORKED_EXAMPLE } from '../web/tests/design.mjs';
+import { launchBrowser, newPage } from '../web/tests/engines.mjs';
+import { clickArea, pressAll, ready } from '../web/tests/page.mjs';
+import { startServer } from '../web/tests/server.mjs';
 
 const argv = process.argv.slice(2);
 const runs = Number(argv[argv.indexOf('--runs') + 1] || 15) || 15;
@@ -46,8 +47,8 @@ try {
   await page.goto(server.url);
   await ready(page);
   await pressAll(page, WORKED_EXAMPLE);
-  const clicks = await page.evaluate(async (n) => {
-    const area = document.getElementById('PaintBox1');
+  const clicks = await page.evaluate(async ({ n, id }) => {
+    const area = document.getElementById(id);
     const r = area.getBoundingClientRect();
     const times = [];
     for (let i = 0; i < n; ++i) {
@@ -62,7 +63,7 @@ try {
       times.push([t1 - t0, performance.now() - t0]);
     }
     return times;
-  }, 200);
+  }, { n: 200, id: DRAWING_ID });
   console.log(`page weight, cold load: ${median(bytes)} bytes (${(median(bytes) / 1024).toFixed(0)} KiB)`);
   console.log(`navigation start to the first complete frame: median ${median(loads).toFixed(0)} ms over ${runs} cold loads`
               + ` (range ${Math.min(...loads).toFixed(0)}–${Math.max(...loads).toFixed(0)} ms)`);

@@ -15,7 +15,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { launchBrowser, startServer } from '../web/tests/harness.mjs';
+import { launchBrowser } from '../web/tests/engines.mjs';
+import { startServer } from '../web/tests/server.mjs';
 
 const argv = process.argv.slice(2);
 const option = (name, fallback) => (argv.includes(name) ? Number(argv[argv.indexOf(name) + 1]) : fallback);

@@ -21,7 +21,9 @@ import make_page
 
 HERE = os.path.dirname(os.path.abspath(__file__))  # the build scripts
 
-PAGE_FILES = ["app.js"]
+# The page's scripts: the start-up module app.js and the modules it imports,
+# and the classic script that answers a folder opened from disk.
+PAGE_FILES = ["app.js", "form.js", "zoom.js", "view.js", "input.js", "layout.js", "worker.js", "fromdisk.js"]
 TEMPLATES = ["index.html", "manifest.webmanifest"]
 MODULE_FILES = ["tanrelo_web.js", "tanrelo_web.wasm"]
 

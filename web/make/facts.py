@@ -144,3 +144,45 @@ def entry_labels(path=STATE_H):
         raise SystemExit(f"facts: {path}: the fields are numbered {numbers}, not 1 upwards")
     return ["Lbl" + name for name, _ in sorted(fields, key=lambda f: int(f[1]))]
 
+
+CONTROLS_H = os.path.join(ROOT, "picture", "Controls.h")
+
+
+def press_bits(path=CONTROLS_H):
+    """{what: bit} of what a press shows, as the module answers a click:
+    handled, entry, picture, strip, quit (kShownHandled ... kShownQuit)."""
+    found = dict((name, int(v)) for name, v in re.findall(
+        r"inline constexpr std::uint32_t kShown(\w+) = (\d+);", _read(path)))
+    wanted = ("Handled", "Entry", "Picture", "Strip", "Quit")
+    _need(all(name in found for name in wanted), path, "the press bits " + ", ".join("kShown" + n for n in wanted))
+    bits = {name.lower(): found[name] for name in wanted}
+    values = sorted(bits.values())
+    if any(v == 0 or v & (v - 1) for v in values) or len(set(values)) != len(values):
+        raise SystemExit(f"facts: {path}: the press bits {bits} are not distinct single bits")
+    return bits
+
+
+def strip_box_numbers(path=DRAWING_H):
+    """{box: number} of the strip's writes (enum class TStripBox): the number
+    each write the module hands the page names its box by."""
+    body = _need(re.findall(r"enum class TStripBox\b[^{]*\{([^}]*)\}", _read(path)), path, "enum class TStripBox")
+    numbers = dict(re.findall(r"(\w+)\s*=\s*(\d+)", body[0]))
+    _need(all(name in numbers for name in ("Point", "Result", "Whole")), path, "TStripBox's Point, Result and Whole")
+    return {name.lower(): int(numbers[name]) for name in ("Point", "Result", "Whole")}
+
+
+def paint_box_size(path=DRAWING_H):
+    """The drawing area's (width, height) in pixels (kPaintBoxWidth/Height)."""
+    text = _read(path)
+    size = [_need(re.findall(rf"inline constexpr std::int32_t kPaintBox{side} = (\d+);", text), path,
+                  f"kPaintBox{side}") for side in ("Width", "Height")]
+    return int(size[0][0]), int(size[1][0])
+
+
+def strip_canvas(path=DRAWING_H):
+    """The text strip's canvas: its name and size, the whole strip's box
+    (kTextStrip) reaching from the canvas's origin to its right and bottom."""
+    found = _need(re.findall(r"inline constexpr TTextBox k(TextStrip)\{\d+, \d+, (\d+), (\d+)\};", _read(path)),
+                  path, "the strip's box kTextStrip")
+    name, right, bottom = found[0]
+    return {"name": name, "w": int(right), "h": int(bottom)}

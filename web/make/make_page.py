@@ -102,6 +102,10 @@ def control(widget, slots, tabs, inherited):
             sys.exit(f"make_page.py: the scroll bar {name} has no arrowWidth and thumbWidth")
     if kind == "paint":
         c["paper"] = value(widget, "color")
+        if (c["w"], c["h"]) != facts.paint_box_size():
+            sys.exit(f"make_page.py: the drawing area {name} is {c['w']} x {c['h']}, the picture draws "
+                     "{} x {}".format(*facts.paint_box_size()))
+    c["role"] = role_of(widget, kind, c["slot"])
     inner = {"font": font, "px": px, "color": color}
     children = [control(w, slots, tabs, inner) for w in widget.findall("widget")]
     if children:
@@ -113,6 +117,47 @@ def control(widget, slots, tabs, inherited):
         children.sort(key=first_tab)
         c["children"] = children
     return c
+
+
+# The keys that are more to the page than a key: the retry key and the quit
+# key, which the upright screen places beside the keypad, known by the
+# handler the design connects them to.
+KEY_ROLES = {"Syokika": "retry", "BtnSyuryoClick": "quit"}
+# The roles that exactly one control has.
+SINGLE_ROLES = ("drawing", "zoom", "conditions", "keypad", "retry", "quit", "title")
+
+
+def role_of(widget, kind, slot):
+    """What the control is to the page, from the design: the page places and
+    wires its controls by these, never by their names. A group holding
+    selectors is the conditions, one holding keys the keypad; a label is an
+    entry label when the design marks it so, else a caption (the form's own
+    label, outside the groups, is renamed the title by read_design)."""
+    if kind == "paint":
+        return "drawing"
+    if kind == "scroll":
+        return "zoom"
+    if kind == "speed":
+        return "selector"
+    if kind == "button":
+        return KEY_ROLES.get(slot, "key")
+    if kind == "group":
+        classes = {w.get("class") for w in widget.findall("widget")}
+        return "conditions" if "tanrelo::SpeedButton" in classes else "keypad"
+    if kind == "label":
+        return "entry" if value(widget, "entryLabel") else "caption"
+    return kind
+
+
+def check_roles(surface):
+    """The form's own label is its title; every single role is there once."""
+    for c in surface.get("children", []):
+        if c["role"] == "caption":
+            c["role"] = "title"
+    roles = [c["role"] for c in in_document_order(surface)]
+    for r in SINGLE_ROLES:
+        if roles.count(r) != 1:
+            sys.exit(f"make_page.py: the design has {roles.count(r)} controls that are the page's {r}, not one")
 
 
 def tab_indices(c):
@@ -190,7 +235,13 @@ def read_design(ui_path):
     order = [c["name"] for c in in_document_order(design["surface"]) if c["tab"] is not None]
     if order != tabs:
         sys.exit(f"make_page.py: the tab order {tabs} does not follow the controls' nesting: {order}")
+    check_roles(design["surface"])
     design.update(shared_facts(form, list(in_document_order(design["surface"]))))
+    # What a press shows, as the module's answer spells it; the number each
+    # strip write names its box by; the strip's canvas.
+    design["pressBits"] = facts.press_bits()
+    design["stripBoxNumbers"] = facts.strip_box_numbers()
+    design["strip"] = facts.strip_canvas()
     return design
 
 

@@ -5,7 +5,8 @@
 
 From the assembled folder WWW, writes WWW/tanrelo.html: the same page with
 everything it loads inside it. The style, with the three fonts as data URLs;
-the control table, the module's loader and the page's script, inline; the
+the control table and the module's loader, inline, and the page's modules
+bundled into one inline module script (see bundle()); the
 WebAssembly module in base64, handed to the loader so that it fetches
 nothing; the favicon as a data URL. It has no manifest and registers no
 service worker: a browser allows neither to a file opened from disk, and the
@@ -31,8 +32,17 @@ import sys
 import policy
 
 FONTS = ["TanreloPGothic", "TanreloMincho", "TanreloPMincho"]
-# In the order index.html runs them.
-SCRIPTS = ["controls.js", "tanrelo_web.js", "app.js"]
+# The classic scripts, in the order index.html runs them; the page's modules
+# run after them, from ENTRY.
+SCRIPTS = ["controls.js", "tanrelo_web.js"]
+ENTRY = "app.js"
+# The classic script that answers a folder opened from disk: the file needs
+# no answer.
+FROM_DISK = "fromdisk.js"
+
+IMPORT = re.compile(r"^import \{([^}]*)\} from '\./([\w-]+\.js)';\n", re.M)
+EXPORT = re.compile(r"^export (?=(?:async )?function |const |class )", re.M)
+EXPORTED = re.compile(r"^export (?:async )?(?:function|const|class) (\w+)", re.M)
 
 
 def read(path, mode="r"):
@@ -63,6 +73,43 @@ def inline_safe(text, name):
         if bad in lowered:
             sys.exit(f"make_single.py: {name} holds '{bad}' and cannot be inlined")
     return text
+
+
+def bundle(www, entry=ENTRY):
+    """The page's modules as one module script: each imported module, in
+    the order the imports need them, becomes a constant holding what it
+    exports, made by a function of its own text, and each import takes the
+    names from that constant; the entry module's text comes last. The
+    modules may use only the forms this reads: one-line named imports from
+    './name.js' and `export` before a function, const or class."""
+    order, seen = [], set()
+
+    def visit(name, path):
+        if name in path:
+            sys.exit(f"make_single.py: the modules import each other in a circle: {' -> '.join(path + [name])}")
+        if name in seen:
+            return
+        text = read(os.path.join(www, name))
+        for _, dep in IMPORT.findall(text):
+            visit(dep, path + [name])
+        seen.add(name)
+        order.append((name, text))
+
+    visit(entry, [])
+    const = {name: "module_" + re.sub(r"\W", "_", name[:-3]) for name, _ in order}
+    parts = []
+    for name, text in order:
+        body = IMPORT.sub(lambda m: f"const {{{m.group(1)}}} = {const[m.group(2)]};\n", text)
+        exported = EXPORTED.findall(body)
+        body = EXPORT.sub("", body)
+        if re.search(r"^\s*(?:import|export)\b", body, re.M):
+            sys.exit(f"make_single.py: {name} imports or exports in a form the bundle does not read")
+        if name == entry:
+            parts.append(f"// {name}\n{body}")
+        else:
+            parts.append(f"// {name}\nconst {const[name]} = (() => {{\n{body}"
+                         f"return {{ {', '.join(exported)} }};\n}})();\n")
+    return inline_safe("\n".join(parts), "the page's modules")
 
 
 def licence_comment(www):
@@ -96,9 +143,11 @@ def main():
     loader = ("'use strict';\n"
               "window.TanreloModule = ((make, bytes) => (options = {}) => make({ ...options, wasmBinary: bytes }))(\n"
               f"  window.TanreloModule, Uint8Array.from(atob('{wasm}'), (c) => c.charCodeAt(0)));\n")
-    scripts.insert(SCRIPTS.index("app.js"), loader)
+    scripts.append(loader)
+    modules = bundle(www)
 
-    own_policy = policy.one_file({"script-src": [sha256(s) for s in scripts], "style-src": [sha256(style)]})
+    own_policy = policy.one_file({"script-src": [sha256(s) for s in [*scripts, modules]],
+                                 "style-src": [sha256(style)]})
     icon = b64(read(os.path.join(www, "icons", "favicon.png"), "rb"))
 
     page = replace_once(page, r'<html lang="ja">', '<html lang="ja" data-one-file>', "the html element")
@@ -110,15 +159,17 @@ def main():
     page = replace_once(page, r'<link rel="apple-touch-icon"[^>]*>\n', "", "the touch icon link")
     page = replace_once(page, r'<link rel="stylesheet" href="style.css">', f"<style>{style}</style>",
                         "the style sheet link")
-    page = re.sub(r'<link rel="preload"[^>]*>\n', "", page)
+    page = re.sub(r'<link rel="(?:module)?preload"[^>]*>\n', "", page)
     # The line that sends a visitor of the folder opened from disk here.
     page = replace_once(page, r'<div id="FromDisk"[^>]*>.*?</div>\n', "", "the from-disk line")
-    for name in SCRIPTS:
+    for name in [*SCRIPTS, FROM_DISK]:
         page = replace_once(page, r'<script src="' + re.escape(name) + r'" defer></script>\n', "",
                             f"the script {name}")
+    page = replace_once(page, r'<script type="module" src="' + re.escape(ENTRY) + r'"></script>\n', "",
+                        f"the module {ENTRY}")
     # At the end of the body, where the deferred scripts ran: the page's
-    # elements are there when they run.
-    inline = "".join(f"<script>{s}</script>\n" for s in scripts)
+    # elements are there when they run, and the modules, deferred, run last.
+    inline = "".join(f"<script>{s}</script>\n" for s in scripts) + f'<script type="module">{modules}</script>\n'
     page = replace_once(page, r"</body>", inline + "</body>", "the body's end")
     if re.search(r'\b(?:src|href)="(?!data:)', page):
         sys.exit("make_single.py: the page still refers to another file: " +

@@ -25,6 +25,13 @@ const SHELL = [
   'index.html',
   'style.css',
   'app.js',
+  'form.js',
+  'zoom.js',
+  'view.js',
+  'input.js',
+  'layout.js',
+  'worker.js',
+  'fromdisk.js',
   'controls.js',
   'tanrelo_web.js',
   'tanrelo_web.wasm',
@@ -98,7 +105,7 @@ self.addEventListener('activate', (event) => {
   event.waitUntil(dropOldCaches());
 });
 
-// A started page lets a waiting worker take over (see app.js).
+// A started page lets a waiting worker take over (see worker.js).
 self.addEventListener('message', (event) => {
   if (event.data === 'take-over') self.skipWaiting();
 });

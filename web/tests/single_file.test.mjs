@@ -42,9 +42,11 @@ test('tanrelo.html holds everything, under a policy of hashes, with the font lic
   }
   // Every inline script and style is allowed by its own hash, and nothing else is.
   const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
-  const scripts = [...html.matchAll(/<script>([^]*?)<\/script>/g)].map((m) => hash(m[1]));
+  const inline = [...html.matchAll(/<script( type="module")?>([^]*?)<\/script>/g)];
+  const scripts = inline.map((m) => hash(m[2]));
   const styles = [...html.matchAll(/<style>([^]*?)<\/style>/g)].map((m) => hash(m[1]));
   assert.equal(scripts.length, 4, 'the control table, the loader, the module\'s bytes and the page\'s script');
+  assert.deepEqual(inline.map((m) => Boolean(m[1])), [false, false, false, true], 'the page\'s modules run last, as one');
   assert.deepEqual(directives['script-src'], [...scripts, "'wasm-unsafe-eval'"]);
   assert.deepEqual(directives['style-src'], styles);
 

@@ -313,6 +313,41 @@ class SharedFacts(unittest.TestCase):
                             facts.palette(header)
                         self.assertIn(expected, str(refused.exception))
 
+    def test_the_press_bits_and_the_strip_as_the_headers_spell_them(self):
+        bits = "\n".join(f"inline constexpr std::uint32_t kShown{n} = {v};"
+                          for n, v in (("Handled", 1), ("Entry", 2), ("Picture", 4), ("Strip", 8), ("Quit", 16)))
+        cases = (
+            # what, the reader, the header, what it reads (or a word of the error)
+            ("the bits", facts.press_bits, bits, {"handled": 1, "entry": 2, "picture": 4, "strip": 8, "quit": 16}),
+            ("a bit missing", facts.press_bits, bits.replace("kShownQuit", "kShownEnd"), "no longer says"),
+            ("two bits alike", facts.press_bits, bits.replace("= 16", "= 8"), "distinct single bits"),
+            ("not a single bit", facts.press_bits, bits.replace("= 16", "= 24"), "distinct single bits"),
+            ("the boxes' numbers", facts.strip_box_numbers,
+             "enum class TStripBox : std::int32_t { Point = 0, Result = 1, Whole = 2 };",
+             {"point": 0, "result": 1, "whole": 2}),
+            ("a box unnumbered", facts.strip_box_numbers, "enum class TStripBox { Point, Result, Whole };",
+             "no longer says"),
+            ("the area's size", facts.paint_box_size, "inline constexpr std::int32_t kPaintBoxWidth = 660;\n"
+             "inline constexpr std::int32_t kPaintBoxHeight = 640;", (660, 640)),
+            ("the area's height missing", facts.paint_box_size, "inline constexpr std::int32_t kPaintBoxWidth = 660;",
+             "kPaintBoxHeight"),
+            ("the strip's canvas", facts.strip_canvas, "inline constexpr TTextBox kTextStrip{10, 5, 700, 25};",
+             {"name": "TextStrip", "w": 700, "h": 25}),
+        )
+        with tempfile.TemporaryDirectory() as d:
+            header = os.path.join(d, "Header.h")
+            for what, reader, text, expected in cases:
+                with self.subTest(what):
+                    with open(header, "w", encoding="utf-8") as f:
+                        f.write(text + "\n")
+                    if isinstance(expected, str):
+                        with self.assertRaises(SystemExit) as refused:
+                            reader(header)
+                        self.assertIn(expected, str(refused.exception))
+                        self.assertIn(header, str(refused.exception))
+                    else:
+                        self.assertEqual(reader(header), expected)
+
     def test_the_control_table_and_what_the_design_must_agree_with(self):
         with open(UI, encoding="utf-8") as f:
             ui = f.read()
@@ -324,6 +359,9 @@ class SharedFacts(unittest.TestCase):
             ("a face no page font stands in for", ("Wendy Medium", "Comic Serif"), "Comic Serif"),
             ("an entry label left unmarked", (marker, ""), "entry labels"),
             ("a selector the design lacks", ('name="SbnKyori"', 'name="SbnKyori2"'), "SbnKyori"),
+            ("no quit key", ("<slot>BtnSyuryoClick()</slot>", "<slot>Btn00Click()</slot>"), "quit, not one"),
+            ("a drawing area not the picture's size", ("<width>660</width><height>660</height>",
+                                                       "<width>660</width><height>600</height>"), "660 x 660"),
         )
         with tempfile.TemporaryDirectory() as d:
             for what, (old, new), error in cases:
@@ -351,6 +389,23 @@ class SharedFacts(unittest.TestCase):
                                                              "LblY2Zahyo", "LblKyori"])
                     self.assertEqual(design["stripBoxes"], [[10, 5, 210, 25], [345, 5, 700, 25], [10, 5, 700, 25]])
                     self.assertEqual(design["stripFontPx"], 21)
+                    # Each control's role, the single ones on the controls the page
+                    # lays out by them; the facts the page shares with the module.
+                    def walk(c):
+                        yield c
+                        for ch in c.get("children", []):
+                            yield from walk(ch)
+                    roles = {c["name"]: c["role"] for c in walk(design["surface"])}
+                    self.assertEqual({r: n for n, r in roles.items() if r in make_page.SINGLE_ROLES},
+                                     {"drawing": "PaintBox1", "zoom": "ScrollBar1", "conditions": "GroupBox2",
+                                      "keypad": "GroupBox1", "retry": "BtnSai", "quit": "BtnSyuryo",
+                                      "title": "Label1"})
+                    self.assertEqual([roles[n] for n in ("Btn00", "BtnKettei", "SbnKyori", "LblKyori", "LblKakko1")],
+                                     ["key", "key", "selector", "entry", "caption"])
+                    self.assertEqual(design["pressBits"],
+                                     {"handled": 1, "entry": 2, "picture": 4, "strip": 8, "quit": 16})
+                    self.assertEqual(design["stripBoxNumbers"], {"point": 0, "result": 1, "whole": 2})
+                    self.assertEqual(design["strip"], {"name": "TextStrip", "w": 700, "h": 25})
 
     def test_placeholders_in_the_html_and_the_manifest(self):
         design = make_page.read_design(UI)

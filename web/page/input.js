@@ -1,0 +1,143 @@
+// Input and focus: the keys and selectors handed to the exercise by their
+// names in the control table, presses on the drawing area, and the focus and
+// keyboard as on the desktop.
+
+// The design pixel of a w x h drawing area under the client point (x, y),
+// for an area whose box starts at (left, top) and is shown at `scale` CSS px
+// per design px; null outside it. At most scales the area's edges fall
+// between whole pixels, which is all the browser hit-tests: a press just
+// outside can still reach the area, and maps to -1 or w. It is no press on
+// the area.
+export function areaPixelAt(x, y, { left, top }, scale, w, h) {
+  const px = Math.floor((x - left) / scale);
+  const py = Math.floor((y - top) / scale);
+  if (px < 0 || py < 0 || px >= w || py >= h) return null;
+  return [px, py];
+}
+
+// Whether a key's answer means the exercise has ended: the quit bit.
+export function quits(answer, bits) {
+  return (answer & bits.quit) !== 0;
+}
+
+export function installedWindow() {
+  return window.matchMedia('(display-mode: standalone)').matches || window.matchMedia('(display-mode: minimal-ui)').matches;
+}
+
+// The quit key: an installed app's window closes; a tab, which a page may
+// not close, shows that the exercise has ended and offers a fresh one.
+function quit() {
+  if (installedWindow()) window.close();
+  const ended = document.getElementById('Ended');
+  ended.hidden = false;
+  document.getElementById('Form').inert = true;
+  document.getElementById('Restart').focus({ preventScroll: true });
+}
+
+// press(name, caption) hands a key to the exercise and gives its answer (the
+// press bits); shown(answer) draws what it says; pressArea(x, y) is a press
+// on the drawing area's design pixel; scale() the page's.
+export function wireControls(design, form, { press, shown, pressArea, scale }) {
+  const bits = design.pressBits;
+  for (const { design: c, element: el } of form.all()) {
+    if (c.kind !== 'button' && c.kind !== 'speed') continue;
+    el.addEventListener('click', () => {
+      // The sum and difference keys' captions are data: they are read from
+      // the keys as shown.
+      const answer = press(c.name, el.textContent);
+      if (quits(answer, bits)) {
+        quit();
+        return;
+      }
+      if (answer) shown(answer);
+    });
+  }
+  const { design: a, element: area } = form.one('drawing');
+  area.addEventListener('pointerdown', (event) => {
+    // Every button and every tap places P at the design pixel under it.
+    const at = areaPixelAt(event.clientX, event.clientY, area.getBoundingClientRect(), scale(), a.w, a.h);
+    if (!at) return;
+    event.preventDefault();
+    pressArea(...at);
+  });
+  // The form shows no menu of the browser's, on a right click or a long
+  // press: it has no text to copy and no link, and the browser's menu would
+  // be the one text in another language.
+  document.getElementById('Form').addEventListener('contextmenu', (event) => event.preventDefault());
+}
+
+// ---- the focus and the keys ----
+// As on the desktop: the zoom bar and the push buttons take the focus, in
+// the design's tab order, and a press on any of them, with any button, gives
+// it to it; a press on anything else leaves the focus where it was. An arrow
+// key on a push button moves the focus on (Right, Down) or back (Left, Up)
+// in the tab order, round the form. A push button clicks once however long
+// Enter or Space is held. In an installed app's window, Tab goes round the
+// form as in the desktop's window; in a browser's tab, Tab past the last
+// control goes on to the browser's own controls, as it does on every page,
+// so that the keyboard always reaches the address bar and the other tabs.
+
+export function wireFocus(form) {
+  const order = form.all().filter(({ design: c }) => c.focus)
+    .sort((a, b) => a.design.tab - b.design.tab).map(({ element }) => element);
+  const controlOf = (target) => order.find((el) => el.contains(target));
+
+  // The wider areas around the small controls are for fingers. A mouse, as
+  // on the desktop, works a control only inside its drawn box: a press beside
+  // it is a press on the form, which neither clicks it nor moves the focus.
+  const formElement = document.getElementById('Form');
+  let besideControl = false;
+  const outsideOwnBox = (event) => {
+    const control = event.target instanceof Element ? event.target.closest('button, [role="scrollbar"]') : null;
+    if (!control || !formElement.contains(control)) return false;
+    const r = control.getBoundingClientRect();
+    return event.clientX < r.left || event.clientX >= r.right || event.clientY < r.top || event.clientY >= r.bottom;
+  };
+  const swallow = (event) => {
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  };
+  document.addEventListener('pointerdown', (event) => {
+    besideControl = event.pointerType === 'mouse' && outsideOwnBox(event);
+    if (besideControl) swallow(event);
+  }, true);
+  for (const type of ['mousedown', 'pointerup', 'mouseup']) {
+    document.addEventListener(type, (event) => { if (besideControl) swallow(event); }, true);
+  }
+  document.addEventListener('click', (event) => {
+    if (!besideControl) return;
+    besideControl = false;
+    swallow(event);
+  }, true);
+
+  document.addEventListener('mousedown', (event) => {
+    const control = controlOf(event.target);
+    if (control) {
+      // Not every browser focuses a button that is clicked.
+      control.focus({ preventScroll: true });
+    } else if (!event.target.closest('#Failed, #Ended')) {
+      event.preventDefault();
+    }
+  });
+
+  const ARROWS = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
+  document.addEventListener('keydown', (event) => {
+    const at = order.indexOf(document.activeElement);
+    if (at < 0 || event.altKey || event.ctrlKey || event.metaKey) return;
+    const button = order[at].tagName === 'BUTTON';
+    let to = null;
+    if (button && event.repeat && (event.key === 'Enter' || event.key === ' ')) {
+      event.preventDefault();  // the keyboard's auto-repeat
+      return;
+    }
+    if (button && event.key in ARROWS) {
+      to = (at + ARROWS[event.key] + order.length) % order.length;
+    } else if (event.key === 'Tab' && installedWindow()) {
+      if (!event.shiftKey && at === order.length - 1) to = 0;
+      if (event.shiftKey && at === 0) to = order.length - 1;
+    }
+    if (to === null) return;
+    event.preventDefault();
+    order[to].focus({ preventScroll: true });
+  });
+}
