@@ -2,7 +2,10 @@
 place each is written:
 
     the named colours          exercise/Palette.h
-    the strip's boxes and size picture/PlaneDrawing.h
+    the strip's boxes and size picture/PlaneDrawing.h (and TStripBox, by name)
+    the drawing area's size    picture/PlaneDrawing.h (kPaintBoxWidth/Height)
+    what a press shows         picture/Controls.h (kShown...)
+    the buttons' handlers      picture/Controls.cpp (the press table)
     the selectors' order       exercise/Keypad.h (enum Sbn)
     the entry fields' order    exercise/ExerciseState.h (kField...)
     the page's faces           picture/Faces.h (FACES below)
@@ -186,3 +189,14 @@ def strip_canvas(path=DRAWING_H):
                   path, "the strip's box kTextStrip")
     name, right, bottom = found[0]
     return {"name": name, "w": int(right), "h": int(bottom)}
+
+
+CONTROLS_CPP = os.path.join(ROOT, "picture", "Controls.cpp")
+
+
+def control_handlers(path=CONTROLS_CPP):
+    """{control: handler} of every control in the model's press table, by
+    their names in the form's design (TControl{"Btn00", "Btn00Click", ...})."""
+    found = re.findall(r'TControl\{"(\w+)", "(\w+)",', _read(path))
+    _need(found, path, 'the press table (TControl{"Name", "Handler", ...})')
+    return dict(found)

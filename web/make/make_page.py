@@ -120,8 +120,8 @@ def control(widget, slots, tabs, inherited):
 
 
 # The keys that are more to the page than a key: the retry key and the quit
-# key, which the upright screen places beside the keypad, known by the
-# handler the design connects them to.
+# key, which the upright screen places beside the keypad, known by their
+# handlers in the model's press table.
 KEY_ROLES = {"Syokika": "retry", "BtnSyuryoClick": "quit"}
 # The roles that exactly one control has.
 SINGLE_ROLES = ("drawing", "zoom", "conditions", "keypad", "retry", "quit", "title")
@@ -218,7 +218,9 @@ def read_design(ui_path):
     """The control table of the design at ui_path, with the shared facts."""
     root = ET.parse(ui_path).getroot()
     form = root.find("widget")
-    slots = {}
+    # A button's handler is the one the model's press table names for it;
+    # the design's own connections name the rest (the area, the zoom bar).
+    slots = facts.control_handlers()
     for conn in root.iter("connection"):
         if conn.findtext("receiver") == form.get("name"):
             slots[conn.findtext("sender")] = conn.findtext("slot").split("(")[0]
