@@ -353,22 +353,30 @@ class SharedFacts(unittest.TestCase):
             ui = f.read()
         marker = '<property name="entryLabel" stdset="0"><bool>true</bool></property>'
         cases = (
-            # what, the design's change, a word of the error (None: it is made)
-            ("the design as it is", ("", ""), None),
-            ("a colour the palette lacks", ("<string>clTeal</string>", "<string>clOrange</string>"), "clOrange"),
-            ("a face no page font stands in for", ("Wendy Medium", "Comic Serif"), "Comic Serif"),
-            ("an entry label left unmarked", (marker, ""), "entry labels"),
-            ("a selector the design lacks", ('name="SbnKyori"', 'name="SbnKyori2"'), "SbnKyori"),
-            ("no quit key", ("<slot>BtnSyuryoClick()</slot>", "<slot>Btn00Click()</slot>"), "quit, not one"),
-            ("a drawing area not the picture's size", ("<width>660</width><height>660</height>",
-                                                       "<width>660</width><height>600</height>"), "660 x 660"),
+            # what, the design's changes (each made once), a word of the error (None: it is made)
+            ("the design as it is", (), None),
+            ("a colour the palette lacks", (("<string>clTeal</string>", "<string>clOrange</string>"),), "clOrange"),
+            ("a face no page font stands in for", (("Wendy Medium", "Comic Serif"),), "Comic Serif"),
+            ("an entry label left unmarked", ((marker, ""),), "entry labels"),
+            ("a selector the design lacks", (('name="SbnKyori"', 'name="SbnKyori2"'),), "SbnKyori"),
+            # The quit key renamed, in its tab stop too: the model's table
+            # knows no handler for it, so no control is the page's quit.
+            ("no quit key", (('name="BtnSyuryo"', 'name="BtnOwari"'), ("<tabstop>BtnSyuryo</tabstop>",
+                                                                      "<tabstop>BtnOwari</tabstop>")),
+             "quit, not one"),
+            ("a drawing area not the picture's size", (("<width>660</width><height>660</height>",
+                                                        "<width>660</width><height>600</height>"),), "660 x 660"),
         )
         with tempfile.TemporaryDirectory() as d:
-            for what, (old, new), error in cases:
+            for what, changes, error in cases:
                 with self.subTest(what):
                     form, table = os.path.join(d, "form.ui"), os.path.join(d, "controls.js")
+                    changed = ui
+                    for old, new in changes:
+                        self.assertIn(old, changed)
+                        changed = changed.replace(old, new, 1)
                     with open(form, "w", encoding="utf-8") as f:
-                        f.write(ui.replace(old, new, 1) if old else ui)
+                        f.write(changed)
                     r = run("make_page.py", form, table)
                     if error is not None:
                         self.assertNotEqual(r.returncode, 0)
