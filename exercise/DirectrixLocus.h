@@ -11,9 +11,10 @@
 // the 660 × 660 area) the band of hits round the parabola F (0, 2), ℓ y＝−2,
 // e 1 is about as wide as the two-foci exercise's band round its worked
 // ellipse (F1 (−3, 0), F2 (3, 0), sum 10, tolerance 0.06): counting the pixels
-// whose centre hits and dividing by the curve's length in pixels gives
-// 2.3 pixels for the ellipse and 2.4 for the parabola (the band test in
-// tests/exercise measures both and holds them together).
+// whose centre hits and dividing by the curve's length in pixels inside the
+// area gives 2.24 pixels for the ellipse and 2.27 for the parabola (1.69 at
+// 0.03, 2.81 at 0.05). The band narrows towards the vertex, where PF − PD
+// changes fastest, and widens along the arms. tests/exercise measures both.
 //
 // The layers: hits are remembered in the newest layer, 100 at most, as the
 // two-foci exercise remembers them. Confirming the conditions (StartLayer)
