@@ -549,5 +549,64 @@ TEST(DirectrixKettei, FixesFTheLineAndALayerForE) {
   EXPECT_EQ(ex.State.F, (TRealPoint{2.0f, -2.0f}));
 }
 
+// The worked example, as a learner does it at the default zoom: F (0, 2),
+// ℓ y＝−2, e 1 typed and confirmed, a click on the parabola y = x²/8 and one
+// beside it; then e 0.5 and e 2, each with a click on its own curve, so
+// that three layers of hits lie round the one focus.
+TEST(DirectrixWorkedExample, ThreeCurvesRoundOneFocus) {
+  Exercise ex;
+  ex.Syokika(51);
+  Press(ex, {D0});
+  ex.Click(Sbn::YZahyo);
+  Press(ex, {D2});
+  ex.Click(Sbn::Sen);
+  Press(ex, {SenY, Minus, D2});
+  ex.Click(Sbn::Risinritu);
+  Press(ex, {D1});
+  EXPECT_EQ(ex.Label(kFieldSen), " y＝－２");
+  EXPECT_EQ(ex.Label(kFieldRisinritu), " １");
+  ASSERT_EQ(ex.BtnKetteiClick(), Kettei::Fixed);
+
+  // A click at a pixel: P placed there, tested, remembered when it hits.
+  auto click = [&](float x, float y) {
+    ex.State.ClickDot = ZahyoR(x, y);
+    ex.State.P = PlaneOf(ex.State).DottoZahyo(ex.State.ClickDot);
+    ex.State.PointSet = 1;
+    EXPECT_TRUE(LocusReady(ex.State));
+    const TLocusResult r = LocusTest(ex.State);
+    if (r.Hit) ZanzoKioku(ex.State);
+    return r;
+  };
+  const TLocusResult onParabola = click(462, 264);  // (4, 2)
+  EXPECT_TRUE(onParabola.Hit);
+  EXPECT_EQ(onParabola.Text, "ＰＦ＝4.00 ｅ×ＰＤ＝4.00 誤差＝0.00");
+  // One pixel above, (4, 2 + 1/33): PF − PD is about −1/33, a hit; two
+  // pixels above, about −2/33, a miss.
+  const TLocusResult beside = click(462, 263);
+  EXPECT_TRUE(beside.Hit);
+  EXPECT_EQ(beside.Text, "ＰＦ＝4.00 ｅ×ＰＤ＝4.03 誤差＝0.03");
+  EXPECT_FALSE(click(462, 262).Hit);
+
+  Press(ex, {Kesu, Dot, D5});
+  EXPECT_EQ(ex.Label(kFieldRisinritu), " ０．５");
+  ASSERT_EQ(ex.BtnKetteiClick(), Kettei::Fixed);
+  EXPECT_TRUE(click(330, 132).Hit);  // (0, 6), the ellipse's far vertex
+
+  ex.Click(Sbn::Risinritu);
+  Press(ex, {Kesu, D2});
+  ASSERT_EQ(ex.BtnKetteiClick(), Kettei::Fixed);
+  EXPECT_TRUE(click(330, 528).Hit);  // (0, −6), the hyperbola's branch beyond ℓ
+
+  const auto layers = ZanzoLayers(ex.State);
+  ASSERT_EQ(layers.size(), 3u);
+  EXPECT_EQ(layers[0].RisinrituTenths, 10);
+  EXPECT_EQ(layers[1].RisinrituTenths, 5);
+  EXPECT_EQ(layers[2].RisinrituTenths, 20);
+  ASSERT_EQ(RememberedHits(layers[0]).size(), 2u);
+  EXPECT_EQ(RememberedHits(layers[0])[0], ZahyoR(4, 2));
+  EXPECT_EQ(RememberedHits(layers[1]).size(), 1u);
+  EXPECT_EQ(RememberedHits(layers[2])[0], ZahyoR(0, -6));
+}
+
 }  // namespace
 }  // namespace tanrelo::directrix
