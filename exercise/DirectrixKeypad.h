@@ -45,9 +45,8 @@
 
 namespace tanrelo::directrix {
 
-using tanrelo::Kettei;  // what 決定 did: Selected or Fixed
-using tanrelo::SpeedButtonDesign;
-using tanrelo::SpeedButtonModel;
+// From exercise/Keypad.h: Kettei, what 決定 did (Selected or Fixed), and
+// SpeedButtonDesign and SpeedButtonModel, a speed button's design and look.
 
 // The five speed buttons of the conditions group. The first four are the
 // selectors of the fields kFieldXZahyo..kFieldRisinritu, in field order.

@@ -25,9 +25,8 @@
 
 namespace tanrelo::directrix {
 
-using tanrelo::kEntered;
-using tanrelo::kNotEntered;
-using tanrelo::kZanzoCapacity;  // hits per layer: 100
+// From exercise/ExerciseState.h: kNotEntered and kEntered, the entry states
+// of a coordinate, and kZanzoCapacity, the hits a layer holds (100).
 
 // The layers of remembered hits: one per value of e, at most three.
 inline constexpr std::int32_t kLayerCapacity = 3;

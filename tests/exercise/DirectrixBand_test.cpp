@@ -35,7 +35,8 @@ long CountHits(std::int32_t span, const std::function<bool(TRealPoint)>& hit) {
 
 // The length in pixels of the curve t -> point(t), t in [t0, t1], counting
 // only the pieces inside the area, as a fine polyline in double precision.
-double LengthInPixels(std::int32_t span, double t0, double t1, const std::function<void(double, double&, double&)>& point) {
+double LengthInPixels(std::int32_t span, double t0, double t1,
+                      const std::function<void(double, double&, double&)>& point) {
   const double scale = kDrawingArea.Width / static_cast<double>(span);  // pixels per plane unit
   const double half = span / 2.0;
   constexpr int kSteps = 200000;

@@ -62,7 +62,9 @@ struct Snapshot {
 Snapshot Snap(const Exercise& ex) {
   Snapshot s;
   s.State = ex.State;
-  for (std::int32_t f = kFieldXZahyo; f <= kFieldRisinritu; ++f) s.Labels[static_cast<std::size_t>(f - 1)] = ex.Label(f);
+  for (std::int32_t f = kFieldXZahyo; f <= kFieldRisinritu; ++f) {
+    s.Labels[static_cast<std::size_t>(f - 1)] = ex.Label(f);
+  }
   for (std::size_t i = 0; i < kSpeedButtonCount; ++i) s.Buttons[i] = ex.Button(static_cast<Sbn>(i));
   return s;
 }
