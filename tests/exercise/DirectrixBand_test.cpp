@@ -116,5 +116,43 @@ TEST(DirectrixBand, TheParabolasBandIsAboutAsWideAsTheEllipses) {
   EXPECT_NEAR(bands[1] / ellipse, 1.0, 0.05);
 }
 
+// The one tolerance serves every e: the bands of e 0.5 and e 2 round the same
+// focus and line stay within a half either way of the two-foci band.
+TEST(DirectrixBand, TheEllipseAndTheHyperbolaOfTheWorkedExampleAreNear) {
+  const std::int32_t span = PositiontoSpan(kDefaultPosition);
+  auto band = [&](std::int32_t eTenths, double length) {
+    directrix::ExerciseState s;
+    s.ViewSpan = span;
+    directrix::StartLayer(s, ZahyoR(0, 2), directrix::TSen{directrix::kSenY, -2.0f}, eTenths);
+    const long hits = CountHits(span, [&](TRealPoint p) {
+      s.P = p;
+      return directrix::LocusTest(s).Hit;
+    });
+    return static_cast<double>(hits) / length;
+  };
+  // e 0.5: centre (0, 8/3), semi-axes a = 10/3 along y, b = 5/√3.
+  const double ellipse = LengthInPixels(span, 0.0, 2.0 * std::numbers::pi, [](double t, double& x, double& y) {
+    x = 5.0 / std::sqrt(3.0) * std::cos(t);
+    y = 8.0 / 3.0 + 10.0 / 3.0 * std::sin(t);
+  });
+  // e 2: centre (0, −10/3), a = 8/3 along y, b = 8/√3; both branches.
+  auto branch = [](double sign) {
+    return [sign](double t, double& x, double& y) {
+      x = 8.0 / std::sqrt(3.0) * std::sinh(t);
+      y = -10.0 / 3.0 + sign * 8.0 / 3.0 * std::cosh(t);
+    };
+  };
+  const double hyperbola = LengthInPixels(span, -3.0, 3.0, branch(1.0)) + LengthInPixels(span, -3.0, 3.0, branch(-1.0));
+  const double e05 = band(5, ellipse);
+  const double e2 = band(20, hyperbola);
+  std::printf("band at ViewSpan %d, tolerance %.2f: e 0.5 %.3f px, e 2 %.3f px\n", span,
+              static_cast<double>(directrix::kHitTolerance), e05, e2);
+  const double twoFoci = EllipseBand(span);
+  for (const double width : {e05, e2}) {
+    EXPECT_GT(width, twoFoci / 1.5);
+    EXPECT_LT(width, twoFoci * 1.5);
+  }
+}
+
 }  // namespace
 }  // namespace tanrelo
