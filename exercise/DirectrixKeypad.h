@@ -1,0 +1,130 @@
+// The focus-and-directrix exercise's condition entry: the keypad's handlers
+// as a state machine over the exercise state, and everything the learner
+// sees of the entry (the texts of the four entry labels, and which selector
+// is down with which caption colour). The window shows exactly what this
+// model holds after each handler and never reads a widget back.
+//
+// The form's controls of the entry, by their design names:
+//   selectors   SbnXZahyo, SbnYZahyo (F's coordinates), SbnSen (ℓ),
+//               SbnRisinritu (e): group 1, AllowAllUp; SbnFZahyo, the point
+//               button of F, in no group
+//   labels      LblXZahyo, LblYZahyo, LblSen, LblRisinritu
+//   keys        Btn00..Btn09 "０".."９", BtnMinus "－", BtnDot "．",
+//               BtnSenX "x＝", BtnSenY "y＝", BtnKesu "取消", BtnKettei "決定"
+// The selectors follow the group rules of exercise/SpeedButtonGroup.h.
+//
+// The entry, field by field (a key that does not fit a field does nothing):
+//  - F's X and Y: as F1's in the two-foci exercise. A digit enters the
+//    coordinate (a pending minus makes it negative, a zero is never
+//    negative); the minus key leaves a minus pending, shown alone.
+//  - ℓ: "x＝" or "y＝" chooses the kind (and drops a pending minus); then
+//    the minus key and a digit give k as for a coordinate. Before a kind is
+//    chosen, digits and the minus do not fit.
+//  - e: at most one digit before the point and one after. A first digit
+//    gives "d"; "．" gives "d．" ("．" first gives "０．", the leading zero
+//    implied); a digit after the point completes "d．d". A second digit
+//    before the point, a second point, a digit after a complete e and the
+//    minus do not fit. "０", "０．" and "０．０" are held and shown, but e is
+//    0 and cannot be confirmed; "１．" is e = 1.
+//  - 取消 empties the selected field and drops a pending minus.
+//  - Changing the selection drops a pending minus: it belongs to the field
+//    it was typed in.
+// 決定 moves the selection to the first field that cannot be confirmed (F's X,
+// F's Y, ℓ, e in that order), and to ℓ when F lies on ℓ (no curve has its
+// focus on its directrix); otherwise it fixes the conditions.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "exercise/DirectrixState.h"
+#include "exercise/Keypad.h"
+#include "exercise/Palette.h"
+
+namespace tanrelo::directrix {
+
+// From exercise/Keypad.h: Kettei, what 決定 did (Selected or Fixed), and
+// SpeedButtonDesign and SpeedButtonModel, a speed button's design and look.
+
+// The five speed buttons of the conditions group. The first four are the
+// selectors of the fields kFieldXZahyo..kFieldRisinritu, in field order.
+enum class Sbn : std::uint8_t { XZahyo, YZahyo, Sen, Risinritu, FZahyo };
+inline constexpr std::size_t kSpeedButtonCount = 5;
+inline constexpr std::array<Sbn, kSpeedButtonCount> kSpeedButtons{Sbn::XZahyo, Sbn::YZahyo, Sbn::Sen, Sbn::Risinritu,
+                                                                   Sbn::FZahyo};
+
+// Each speed button's name in the form's design and its grouping there.
+inline constexpr std::array<SpeedButtonDesign, kSpeedButtonCount> kSpeedButtonDesigns{{
+    {"SbnXZahyo", 1, true},
+    {"SbnYZahyo", 1, true},
+    {"SbnSen", 1, true},
+    {"SbnRisinritu", 1, true},
+    {"SbnFZahyo", 0, true},
+}};
+inline constexpr const SpeedButtonDesign& DesignOf(Sbn b) { return kSpeedButtonDesigns[static_cast<std::size_t>(b)]; }
+
+// The entry labels' design names, by field.
+inline constexpr std::array<std::string_view, kFieldCount> kLabelNames{"LblXZahyo", "LblYZahyo", "LblSen",
+                                                                       "LblRisinritu"};
+
+// Whether e as typed can be confirmed: a digit typed and a value above 0.
+inline bool RisinrituConfirmable(const ExerciseState& s) {
+  return s.RisinrituState != kRisinrituNotEntered && s.RisinrituTenths > 0;
+}
+
+class Exercise {
+ public:
+  // The one exercise state; the handlers below and the drawing read and write it.
+  ExerciseState State;
+
+  // The text of the entry label of a field (kFieldXZahyo..kFieldRisinritu),
+  // made from the state: " －３", " x＝－２", " １．５", or empty. Any other
+  // number reads an empty text.
+  std::string Label(std::int32_t field) const;
+  const SpeedButtonModel& Button(Sbn b) const { return buttons_[Index(b)]; }
+
+  // Initialisation (retry, and the first activation): the state's half (see
+  // Syokika in DirectrixState.h), then every selector up and maroon, and
+  // F's X selector down and red.
+  void Syokika(std::int32_t scrollPosition);
+
+  // A click on a speed button, as the toolkit delivers it: a grouped button
+  // is toggled first, then the button's handler runs.
+  void Click(Sbn b);
+  // Sets Down from code (no effect on a button in no group).
+  void SetDown(Sbn b, bool down);
+
+  // Handlers; the selectors' handlers expect the click's toggle to be done.
+  void SbnXZahyoClick();
+  void SbnYZahyoClick();
+  void SbnSenClick();
+  void SbnRisinrituClick();
+  void SbnFZahyoClick();
+  void BtnSenXClick();
+  void BtnSenYClick();
+  // A digit key "０".."９" (Btn00..Btn09): d is its digit. Any other d does nothing.
+  void Digit(int d);
+  void BtnMinusClick();
+  void BtnDotClick();
+  void BtnKesuClick();
+  // Moves the selection (see above), or fixes the conditions: selectors up
+  // and maroon, F and ℓ set from the typed values, the layers of hits
+  // changed by StartLayer with the typed e, ConditionSet 1.
+  Kettei BtnKetteiClick();
+
+ private:
+  static std::size_t Index(Sbn b) { return static_cast<std::size_t>(b); }
+  SpeedButtonModel& Btn(Sbn b) { return buttons_[Index(b)]; }
+  void RunHandler(Sbn b);
+  void Select(std::int32_t field);
+  void SelectorClick(Sbn b, std::int32_t field);
+  void SenKey(std::int32_t kind);
+  void RisinrituDigit(int d);
+  Kettei SelectToFix(std::int32_t field);
+
+  std::array<SpeedButtonModel, kSpeedButtonCount> buttons_{};
+};
+
+}  // namespace tanrelo::directrix
