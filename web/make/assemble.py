@@ -2,10 +2,10 @@
 """Assembles the web edition's served folder.
 
 Copies the page's own files, bundles its modules into one app.js
-(bundle.py), writes the control table from the window's
-design, makes the fonts and the icons (only when their inputs changed), copies
-the WebAssembly module, and stamps the service worker's cache name with a
-hash of everything it caches, so that a new build replaces the old cache.
+(bundle.py), writes the control table from the window's design, makes the
+fonts and the icons (only when their inputs changed), copies the WebAssembly
+module, and stamps the service worker's cache name with a hash of everything
+it caches, so that a new build replaces the old cache.
 
 On the way the page's files take the facts they share with the program (see
 facts.py): the style sheet gets a generated head with the fonts and the named
