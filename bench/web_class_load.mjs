@@ -35,13 +35,11 @@ const rounds = option('--rounds', 3);
 // the stylesheet, the preloads, the deferred scripts), then what the page
 // asks for besides (the manifest, the icon), then the service worker.
 const FIRST_FRAME = ['style.css', 'tanrelo_web.wasm', 'fonts/TanreloPGothic.woff2', 'fonts/TanreloMincho.woff2',
-  'fonts/TanreloPMincho.woff2', 'controls.js', 'tanrelo_web.js', 'fromdisk.js', 'app.js', 'form.js', 'zoom.js',
-  'input.js', 'layout.js', 'view.js', 'worker.js'];
+  'fonts/TanreloPMincho.woff2', 'controls.js', 'tanrelo_web.js', 'fromdisk.js', 'app.js'];
 const BESIDES = ['manifest.webmanifest', 'icons/favicon.png'];
-const WORKER_SHELL = ['./', 'index.html', 'style.css', 'app.js', 'form.js', 'zoom.js', 'view.js', 'input.js',
-  'layout.js', 'worker.js', 'fromdisk.js', 'controls.js', 'tanrelo_web.js', 'tanrelo_web.wasm',
-  'manifest.webmanifest', 'fonts/TanreloPGothic.woff2', 'fonts/TanreloMincho.woff2', 'fonts/TanreloPMincho.woff2',
-  'icons/icon-192.png', 'icons/icon-512.png', 'icons/icon-maskable-512.png', 'icons/favicon.png'];
+const WORKER_SHELL = ['./', 'index.html', 'style.css', 'app.js', 'fromdisk.js', 'controls.js', 'tanrelo_web.js',
+  'tanrelo_web.wasm', 'manifest.webmanifest', 'fonts/TanreloPGothic.woff2', 'fonts/TanreloMincho.woff2',
+  'fonts/TanreloPMincho.woff2', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/icon-maskable-512.png', 'icons/favicon.png'];
 
 const HEADERS = {
   'User-Agent': 'Mozilla/5.0 (X11; Linux x86_64) learner',

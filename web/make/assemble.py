@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Assembles the web edition's served folder.
 
-Copies the page's own files, writes the control table from the window's
-design, makes the fonts and the icons (only when their inputs changed), copies
-the WebAssembly module, and stamps the service worker's cache name with a
-hash of everything it caches, so that a new build replaces the old cache.
+Copies the page's own files, bundles its modules into one app.js
+(bundle.py), writes the control table from the window's design, makes the
+fonts and the icons (only when their inputs changed), copies the WebAssembly
+module, and stamps the service worker's cache name with a hash of everything
+it caches, so that a new build replaces the old cache.
 
 On the way the page's files take the facts they share with the program (see
 facts.py): the style sheet gets a generated head with the fonts and the named
@@ -16,14 +17,18 @@ import os
 import subprocess
 import sys
 
+import bundle
 import facts
 import make_page
 
 HERE = os.path.dirname(os.path.abspath(__file__))  # the build scripts
 
-# The page's scripts: the start-up module app.js and the modules it imports,
-# and the classic script that answers a folder opened from disk.
-PAGE_FILES = ["app.js", "form.js", "zoom.js", "view.js", "input.js", "layout.js", "worker.js", "fromdisk.js"]
+# The page's start-up module: served as one file, app.js bundled with the
+# modules it imports (bundle.py).
+ENTRY = "app.js"
+# The page's other scripts, served as they are: the classic script that
+# answers a folder opened from disk.
+PAGE_FILES = ["fromdisk.js"]
 TEMPLATES = ["index.html", "manifest.webmanifest"]
 MODULE_FILES = ["tanrelo_web.js", "tanrelo_web.wasm"]
 
@@ -64,6 +69,13 @@ def main():
     make_page.write_controls(design, os.path.join(out, "controls.js"))
     for name in PAGE_FILES:
         copy_if_changed(os.path.join(args.page, name), os.path.join(out, name))
+    write_if_changed(bundle.bundle(args.page, ENTRY).encode("utf-8"), os.path.join(out, ENTRY))
+    # The modules inside the bundle are not served: copies an older build
+    # left in the folder go, or they would be packed and counted in the
+    # worker's cache name.
+    for name, _ in bundle.modules(args.page, ENTRY):
+        if name != ENTRY and os.path.exists(os.path.join(out, name)):
+            os.remove(os.path.join(out, name))
     for name in TEMPLATES:
         with open(os.path.join(args.page, name), encoding="utf-8") as f:
             text = make_page.fill(f.read(), design, name)

@@ -6,7 +6,8 @@
 From the assembled folder WWW, writes WWW/tanrelo.html: the same page with
 everything it loads inside it. The style, with the three fonts as data URLs;
 the control table and the module's loader, inline, and the page's modules
-bundled into one inline module script (see bundle()); the
+as one inline module script, the bundle the folder serves as app.js
+(bundle.py: a bundle bundles to itself, and a folder of modules works too); the
 WebAssembly module in base64, handed to the loader so that it fetches
 nothing; the favicon as a data URL. It has no manifest and registers no
 service worker: a browser allows neither to a file opened from disk, and the
@@ -29,6 +30,7 @@ import os
 import re
 import sys
 
+import bundle
 import policy
 
 FONTS = ["TanreloPGothic", "TanreloMincho", "TanreloPMincho"]
@@ -39,11 +41,6 @@ ENTRY = "app.js"
 # The classic script that answers a folder opened from disk: the file needs
 # no answer.
 FROM_DISK = "fromdisk.js"
-
-IMPORT = re.compile(r"^import \{([^}]*)\} from '\./([\w-]+\.js)';\n", re.M)
-EXPORT = re.compile(r"^export (?=(?:async )?function |const |class )", re.M)
-EXPORTED = re.compile(r"^export (?:async )?(?:function|const|class) (\w+)", re.M)
-
 
 def read(path, mode="r"):
     with open(path, mode, **({} if "b" in mode else {"encoding": "utf-8"})) as f:
@@ -73,43 +70,6 @@ def inline_safe(text, name):
         if bad in lowered:
             sys.exit(f"make_single.py: {name} holds '{bad}' and cannot be inlined")
     return text
-
-
-def bundle(www, entry=ENTRY):
-    """The page's modules as one module script: each imported module, in
-    the order the imports need them, becomes a constant holding what it
-    exports, made by a function of its own text, and each import takes the
-    names from that constant; the entry module's text comes last. The
-    modules may use only the forms this reads: one-line named imports from
-    './name.js' and `export` before a function, const or class."""
-    order, seen = [], set()
-
-    def visit(name, path):
-        if name in path:
-            sys.exit(f"make_single.py: the modules import each other in a circle: {' -> '.join(path + [name])}")
-        if name in seen:
-            return
-        text = read(os.path.join(www, name))
-        for _, dep in IMPORT.findall(text):
-            visit(dep, path + [name])
-        seen.add(name)
-        order.append((name, text))
-
-    visit(entry, [])
-    const = {name: "module_" + re.sub(r"\W", "_", name[:-3]) for name, _ in order}
-    parts = []
-    for name, text in order:
-        body = IMPORT.sub(lambda m: f"const {{{m.group(1)}}} = {const[m.group(2)]};\n", text)
-        exported = EXPORTED.findall(body)
-        body = EXPORT.sub("", body)
-        if re.search(r"^\s*(?:import|export)\b", body, re.M):
-            sys.exit(f"make_single.py: {name} imports or exports in a form the bundle does not read")
-        if name == entry:
-            parts.append(f"// {name}\n{body}")
-        else:
-            parts.append(f"// {name}\nconst {const[name]} = (() => {{\n{body}"
-                         f"return {{ {', '.join(exported)} }};\n}})();\n")
-    return inline_safe("\n".join(parts), "the page's modules")
 
 
 def licence_comment(www):
@@ -144,7 +104,7 @@ def main():
               "window.TanreloModule = ((make, bytes) => (options = {}) => make({ ...options, wasmBinary: bytes }))(\n"
               f"  window.TanreloModule, Uint8Array.from(atob('{wasm}'), (c) => c.charCodeAt(0)));\n")
     scripts.append(loader)
-    modules = bundle(www)
+    modules = inline_safe(bundle.bundle(www, ENTRY), "the page's modules")
 
     own_policy = policy.one_file({"script-src": [sha256(s) for s in [*scripts, modules]],
                                  "style-src": [sha256(style)]})

@@ -3,11 +3,14 @@
 // keeps a strict policy. The folder's index.html opened from disk says that
 // the folder must be served and points to it.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { before, test } from 'node:test';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import vm from 'node:vm';
 
 import {
   WORKED_EXAMPLE, WORKED_LABELS, clickArea, engineTest, expectEntry, expectNoProblems, expectPicture, focus,
@@ -17,9 +20,89 @@ import { PAGE_POLICY, directivesOf } from './policy.mjs';
 
 const WWW = process.env.TANRELO_WEB_DIR;
 const SINGLE = WWW && path.join(WWW, 'tanrelo.html');
+const BUNDLE = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'make', 'bundle.py');
 
 before(() => {
   assert.ok(WWW, 'TANRELO_WEB_DIR (the built page) is not set');
+});
+
+// The bundler that makes the served app.js and the one file's module, run on
+// small folders of modules: the bundle in a script's scope (it imports and
+// exports nothing) leaves what the entry computed in `result`.
+test('the bundler orders the modules by their imports, keeps each one\'s scope and refuses what it cannot read', () => {
+  const bundle = (files, entry = 'main.js') => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tanrelo-bundle-'));
+    try {
+      for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), text);
+      const out = path.join(dir, 'out.js');
+      const run = spawnSync('python3', [BUNDLE, dir, entry, out], { encoding: 'utf8' });
+      return { status: run.status, stderr: run.stderr, text: run.status === 0 ? fs.readFileSync(out, 'utf8') : null };
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  };
+  const result = (text) => {
+    const scope = vm.createContext({});
+    vm.runInContext(`'use strict';\n${text}\nglobalThis.result = result;`, scope);
+    return scope.result;
+  };
+  // A diamond: both sides import base.js, which runs once; each module's own
+  // `n` stays its own.
+  const diamond = {
+    'base.js': 'let n = 0;\nexport function next() { n += 1; return n; }\nexport const BASE = 10;\n',
+    'left.js': "import { next, BASE } from './base.js';\nconst n = 'left';\n"
+      + 'export const left = () => `${n}${BASE + next()}`;\n',
+    'right.js': "import { next } from './base.js';\nconst n = 'right';\n"
+      + 'export async function right() { return `${n}${next()}`; }\n',
+    'main.js': "import { left } from './left.js';\nimport { right } from './right.js';\nconst n = 'main';\n"
+      + 'const result = [n, left(), right()];\n',
+  };
+  const made = bundle(diamond);
+  assert.equal(made.status, 0, made.stderr);
+  assert.deepEqual([...made.text.matchAll(/^\/\/ (\w+\.js)$/gm)].map((m) => m[1]), ['base.js', 'left.js', 'right.js']);
+  const [main, left, right] = result(made.text);
+  assert.equal(main, 'main');
+  assert.equal(left, 'left11');
+  return right.then((r) => {
+    assert.equal(r, 'right2', 'one base.js for both');
+    // A bundle imports nothing, so it bundles to itself: the one file inlines
+    // the served app.js unchanged.
+    assert.equal(bundle({ 'main.js': made.text }).text, made.text);
+
+    for (const [what, files, message] of [
+      ['a circle', { 'a.js': "import { b } from './b.js';\nexport const a = 1;\n",
+        'b.js': "import { a } from './a.js';\nexport const b = 2;\n",
+        'main.js': "import { a } from './a.js';\nconst result = a;\n" }, /circle: main\.js -> a\.js -> b\.js -> a\.js/],
+      ['a default export', { 'a.js': 'export default 1;\n', 'main.js': "import { a } from './a.js';\n" },
+        /a\.js imports or exports in a form/],
+      ['a namespace import', { 'main.js': "import * as a from './a.js';\n", 'a.js': '' },
+        /main\.js imports or exports in a form/],
+      ['an import of a file that is not there', { 'main.js': "import { a } from './a.js';\n" }, /No such file/],
+      ['an entry that exports', { 'main.js': 'export const result = 1;\n' }, /the entry main\.js exports result/],
+    ]) {
+      const refused = bundle(files);
+      assert.notEqual(refused.status, 0, what);
+      assert.match(refused.stderr, message, what);
+    }
+  });
+});
+
+test('the folder serves the page\'s modules as one app.js, and the one file runs that same text', () => {
+  const served = fs.readFileSync(path.join(WWW, 'app.js'), 'utf8');
+  assert.doesNotMatch(served, /^\s*(?:import|export)\b/m, 'app.js imports or exports');
+  const html = fs.readFileSync(SINGLE, 'utf8');
+  assert.equal(/<script type="module">([^]*?)<\/script>/.exec(html)?.[1], served);
+  const index = fs.readFileSync(path.join(WWW, 'index.html'), 'utf8');
+  const scripts = [...index.matchAll(/<script\b[^>]*\bsrc="([^"]+)"|<link rel="modulepreload" href="([^"]+)"/g)]
+    .map((m) => m[1] ?? `modulepreload ${m[2]}`);
+  assert.deepEqual(scripts, ['controls.js', 'tanrelo_web.js', 'fromdisk.js', 'app.js']);
+  const pageDir = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'page');
+  const bundled = fs.readdirSync(pageDir)
+    .filter((n) => n.endsWith('.js') && !['app.js', 'fromdisk.js', 'sw.js'].includes(n));
+  assert.ok(bundled.length > 0, 'the page has modules besides app.js');
+  for (const name of bundled) {
+    assert.ok(!fs.existsSync(path.join(WWW, name)), `${name} is served beside the bundle`);
+  }
 });
 
 test('tanrelo.html holds everything, under a policy of hashes, with the font licence inside', () => {
