@@ -26,6 +26,15 @@ inline constexpr TColor clYellow{255, 255, 0};        // the path of a miss
 inline constexpr TColor clFuchsia{255, 0, 255};       // the path of a hit, the statement
 inline constexpr TColor clTeal{0, 128, 128};          // the credit label
 
+// The remembered hits of the focus-and-directrix exercise, one colour for
+// each of its three layers (one per value of e). The three stay apart for a
+// learner with protanopia, deuteranopia or tritanopia as well, and apart from
+// the paper, the grid, the axes and the maroon marks (tests/picture checks
+// them through a simulation of each).
+inline constexpr TColor clNavy{0, 0, 128};            // the first layer
+inline constexpr TColor clAmber{230, 159, 0};         // the second layer
+inline constexpr TColor clSky{86, 180, 233};          // the third layer
+
 // The system colours the form names. The desktop takes its toolkit's; the
 // web page shows these, the usual values of a tooltip's background and of
 // window text.

@@ -1,53 +1,17 @@
 #include "picture/PlaneDrawing.h"
 
-#include <cassert>
-
 #include "exercise/Fixed2.h"
 #include "exercise/Locus.h"
 #include "exercise/Texts.h"
+#include "picture/PlaneGrid.h"
 
 namespace tanrelo {
 
-Plane TPlaneDrawing::CurrentPlane() const {
-  assert(picture_.Width() > 0 && picture_.Height() > 0);
-  const std::int32_t w = picture_.Width();
-  const std::int32_t h = picture_.Height();
-  return Plane(exercise_.State.ViewSpan, AreaGeometry{w, h, w, h});
-}
+Plane TPlaneDrawing::CurrentPlane() const { return PicturePlane(picture_, exercise_.State.ViewSpan); }
 
-void TPlaneDrawing::ZahyoHeimen_Draw() {
-  // The area's colour is white: the brush takes it, and the rectangle over
-  // the whole area wipes everything drawn before.
-  picture_.Brush.Color = clWhite;
-  picture_.Pen.Color = clSilver;
-  picture_.Rectangle(0, 0, picture_.Width(), picture_.Height());
+void TPlaneDrawing::ZahyoHeimen_Draw() { DrawPlaneGrid(picture_, exercise_.State.ViewSpan); }
 
-  const Plane plane = CurrentPlane();
-  const std::int32_t span = exercise_.State.ViewSpan;
-  const auto far = static_cast<float>(span);
-  for (std::int32_t i = -span; i <= span; ++i) {
-    const auto at = static_cast<float>(i);
-    const TPoint a = ZahyoRtoPoint(plane.ZahyotoDot(ZahyoR(at, -far)));
-    const TPoint b = ZahyoRtoPoint(plane.ZahyotoDot(ZahyoR(at, far)));
-    picture_.Pen.Color = i == 0 ? clBlack : clSilver;
-    picture_.MoveTo(a.X, a.Y);  // the line x = i, drawn upwards
-    picture_.LineTo(b.X, b.Y);
-    // The same end points exchanged: on the square area, the line y = -i.
-    picture_.MoveTo(a.Y, a.X);
-    picture_.LineTo(b.Y, b.X);
-  }
-}
-
-void TPlaneDrawing::Ten_Dsp(TRealPoint P) {
-  const TRealPoint d = CurrentPlane().ZahyotoDot(P);
-  picture_.Pen.Color = clMaroon;
-  picture_.Pen.Width = 3;
-  const std::int32_t x = Roundoff(d.X);
-  const std::int32_t y = Roundoff(d.Y);
-  picture_.MoveTo(x, y);
-  picture_.LineTo(x, y);
-  picture_.Pen.Width = 1;
-}
+void TPlaneDrawing::Ten_Dsp(TRealPoint P) { DrawPointMark(picture_, CurrentPlane(), P, clMaroon); }
 
 void TPlaneDrawing::Zanzo_Dsp() {
   for (const TRealPoint& hit : RememberedHits(exercise_.State)) Ten_Dsp(hit);

@@ -1,0 +1,90 @@
+// TDirectrixDrawing: the focus-and-directrix exercise drawn on the drawing
+// area's picture, and the handlers that place P, zoom and confirm, for every
+// front end.
+//
+// It draws the coordinate plane as the two-foci exercise does
+// (picture/PlaneGrid.h), the line ℓ across the area in maroon, the
+// remembered hits of each layer in the layer's colour (kLayerColors, by the
+// layer's slot, oldest layer first), a maroon dot for F and P, and, once the
+// conditions are confirmed and P is placed, the path F-P-D (D the foot of the
+// perpendicular from P to ℓ) in fuchsia for a hit or yellow for a miss. It
+// runs the locus test and remembers a hit as it draws. The strip's two boxes
+// are the two-foci exercise's (picture/PlaneDrawing.h): P's coordinates in
+// red, the test's result in purple.
+//
+// As there, nothing drawn is kept apart from the picture, and nothing is
+// shown on a screen here: a front end shows the picture and the strip once,
+// after the handler has returned.
+//
+// Names beyond those of picture/PlaneDrawing.h:
+//   Chokusen 直線 straight line · Ashi 足 foot (of a perpendicular)
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "exercise/DirectrixKeypad.h"
+#include "exercise/DirectrixState.h"
+#include "exercise/Palette.h"
+#include "exercise/Plane.h"
+#include "picture/Picture.h"
+#include "picture/PlaneDrawing.h"
+
+namespace tanrelo::directrix {
+
+// The colour of the hits of a layer, by the layer's slot.
+inline constexpr std::array<TColor, kLayerCapacity> kLayerColors{clNavy, clAmber, clSky};
+
+// The colour of F, P and ℓ: the conditions and the moving point.
+inline constexpr TColor kMarkColor = clMaroon;
+
+// The foot of the perpendicular from P to the line: (K, P.Y) on x＝K, (P.X, K)
+// on y＝K. Precondition: the line's kind is kSenX or kSenY.
+TRealPoint Ashi(const TSen& sen, TRealPoint p);
+
+class TDirectrixDrawing {
+ public:
+  // Draws the exercise's state on picture and writes texts on strip; none
+  // of them is owned. The picture's size is the drawing area's.
+  TDirectrixDrawing(Exercise& exercise, TPicture& picture, TTextStrip& strip)
+      : exercise_(exercise), picture_(picture), strip_(strip) {}
+  TDirectrixDrawing(const TDirectrixDrawing&) = delete;
+  TDirectrixDrawing& operator=(const TDirectrixDrawing&) = delete;
+
+  // The mapping at the current ViewSpan. Precondition: ViewSpan is set and
+  // the picture is not empty.
+  Plane CurrentPlane() const;
+
+  // The exercise drawn, whose handlers the controls run.
+  Exercise& Model() const { return exercise_; }
+
+  void ZahyoHeimen_Draw();                  // wipes the area, draws border, grid and axes
+  void Ten_Dsp(TRealPoint P, TColor color);  // marks a point of the plane with a dot
+  void Zanzo_Dsp();                         // marks every remembered hit, oldest layer first
+  void Chokusen_Dsp();                      // draws the confirmed ℓ across the area
+  void TenP_Dsp();                          // marks P and writes the point box
+  void Sen_Dsp();                           // locus test: result box, P, path, remembering a hit
+
+  // The repaint: wipe and grid, ℓ once its kind and k are typed, the
+  // remembered hits, F once both coordinates are typed (ℓ and F as last
+  // confirmed, as the two-foci exercise marks F1), P once placed, and the
+  // locus test once the conditions are confirmed and P is placed.
+  void PaintBox1Paint();
+  // A press of any mouse button at pixel (X, Y) of the area: places P and
+  // repaints.
+  void PaintBox1MouseDown(std::int32_t X, std::int32_t Y);
+  // A notification of the zoom scroll bar with its new position (0..100):
+  // ViewSpan from it, and a repaint.
+  void ScrollBar1Scroll(std::int32_t ScrollPos);
+  // The confirm key. When it fixes the conditions: a fresh grid, a blank
+  // text strip, ℓ, the hits of the layers kept and F (P and the path come
+  // back at the next repaint).
+  Kettei BtnKetteiClick();
+
+ private:
+  Exercise& exercise_;
+  TPicture& picture_;
+  TTextStrip& strip_;
+};
+
+}  // namespace tanrelo::directrix
