@@ -83,18 +83,11 @@ constexpr std::array kControls{
 
 std::span<const TControl> ControlTable() { return kControls; }
 
-const TControl* FindControl(std::string_view name) {
-  for (const TControl& c : kControls) {
-    if (c.Name == name) return &c;
-  }
-  return nullptr;
-}
+const TControl* FindControl(std::string_view name) { return FindControlIn(ControlTable(), name); }
 
 std::uint32_t PressControl(TPlaneDrawing& drawing, std::string_view name, std::string_view caption,
                            std::int32_t scrollPosition) {
-  const TControl* control = FindControl(name);
-  if (control == nullptr) return kShownNothing;
-  return kShownHandled | control->Action(drawing, TPress{caption, scrollPosition});
+  return PressControlIn(ControlTable(), drawing, name, caption, scrollPosition);
 }
 
 }  // namespace tanrelo

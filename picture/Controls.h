@@ -13,34 +13,13 @@
 #include <span>
 #include <string_view>
 
+#include "picture/ControlTable.h"
+
 namespace tanrelo {
 
 class TPlaneDrawing;
 
-// What a press changed, as a set of bits. A front end shows again exactly
-// what is set, once, after the press.
-inline constexpr std::uint32_t kShownNothing = 0;
-inline constexpr std::uint32_t kShownHandled = 1;  // the name is a control of the table
-inline constexpr std::uint32_t kShownEntry = 2;    // the entry labels and the selectors
-inline constexpr std::uint32_t kShownPicture = 4;  // the drawing area's picture
-inline constexpr std::uint32_t kShownStrip = 8;    // the text strip
-inline constexpr std::uint32_t kShownQuit = 16;    // the program is to end
-
-// What a press hands the control's action besides the drawing: the pressed
-// control's caption as shown (the sum and difference keys' captions are
-// data) and the zoom bar's position (which the retry key reads).
-struct TPress {
-  std::string_view Caption;
-  std::int32_t ScrollPosition = 0;
-};
-
-struct TControl {
-  std::string_view Name;     // the control's name in the form's design
-  std::string_view Handler;  // the handler the design binds to its click
-  // Runs the handler on the drawing's exercise; gives what to show again
-  // (without kShownHandled).
-  std::uint32_t (*Action)(TPlaneDrawing& drawing, const TPress& press);
-};
+using TControl = TControlOf<TPlaneDrawing>;
 
 // The controls of the table, digit keys first, then the other keys, the
 // selectors and the retry and quit keys.

@@ -60,7 +60,7 @@ class TQuorvel_Form : public QWidget, public Ui_TQuorvel_Form {
   // A click of a push button or a speed button: the press of the control
   // of its name.
   void Press(const QAbstractButton& button);
-  // Shows what a handler changed (the kShown bits of picture/Controls.h),
+  // Shows what a handler changed (the kShown bits of picture/ControlTable.h),
   // and ends the program when asked to.
   void ShowChanged(std::uint32_t shown);
   void ShowEntry();

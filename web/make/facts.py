@@ -4,7 +4,7 @@ place each is written:
     the named colours          exercise/Palette.h
     the strip's boxes and size picture/PlaneDrawing.h (and TStripBox, by name)
     the drawing area's size    picture/PlaneDrawing.h (kPaintBoxWidth/Height)
-    what a press shows         picture/Controls.h (kShown...)
+    what a press shows         picture/ControlTable.h (kShown...)
     the buttons' handlers      picture/Controls.cpp (the press table)
     the selectors' order       exercise/Keypad.h (enum Sbn)
     the entry fields' order    exercise/ExerciseState.h (kField...)
@@ -148,7 +148,7 @@ def entry_labels(path=STATE_H):
     return ["Lbl" + name for name, _ in sorted(fields, key=lambda f: int(f[1]))]
 
 
-CONTROLS_H = os.path.join(ROOT, "picture", "Controls.h")
+CONTROLS_H = os.path.join(ROOT, "picture", "ControlTable.h")
 
 
 def press_bits(path=CONTROLS_H):

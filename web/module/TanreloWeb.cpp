@@ -78,7 +78,7 @@ EMSCRIPTEN_KEEPALIVE void tw_scroll(std::int32_t position) { ThePage().drawing.S
 // control that the desktop's form runs too. caption is the key's caption as
 // shown (the sum and difference keys' captions are data); scrollPosition is
 // the zoom bar's position, which the retry key reads. Gives the kShown bits
-// of picture/Controls.h: 0 when the name is no control of the table (nothing
+// of picture/ControlTable.h: 0 when the name is no control of the table (nothing
 // changed), else kShownHandled with what to show again; BtnSyuryo changes
 // nothing and gives kShownQuit.
 EMSCRIPTEN_KEEPALIVE std::uint32_t tw_click(const char* name, const char* caption, std::int32_t scrollPosition) {
