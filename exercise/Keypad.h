@@ -23,6 +23,7 @@
 
 #include "exercise/ExerciseState.h"
 #include "exercise/Palette.h"
+#include "exercise/SpeedButtonGroup.h"
 #include "exercise/Texts.h"
 
 namespace tanrelo {
@@ -36,14 +37,7 @@ inline constexpr std::array<Sbn, kSpeedButtonCount> kSpeedButtons{
 
 // Each speed button's name in the form's design and its grouping there:
 // every button is in group 1 and may leave the group with none down, except
-// the F1 point button, which is in no group. The rules above read the
-// grouping from here; the window's design file spells it too, and a window
-// test holds the two together.
-struct SpeedButtonDesign {
-  std::string_view Name;
-  std::int32_t GroupIndex;
-  bool AllowAllUp;
-};
+// the F1 point button, which is in no group.
 inline constexpr std::array<SpeedButtonDesign, kSpeedButtonCount> kSpeedButtonDesigns{{
     {"SbnX1Zahyo", 1, true},
     {"SbnY1Zahyo", 1, true},
@@ -54,13 +48,6 @@ inline constexpr std::array<SpeedButtonDesign, kSpeedButtonCount> kSpeedButtonDe
     {"SbnF2Zahyo", 1, true},
 }};
 inline constexpr const SpeedButtonDesign& DesignOf(Sbn b) { return kSpeedButtonDesigns[static_cast<std::size_t>(b)]; }
-
-// What the learner sees of a speed button.
-struct SpeedButtonModel {
-  bool Down = false;
-  TColor FontColor = clMaroon;  // the caption's colour
-  friend bool operator==(const SpeedButtonModel&, const SpeedButtonModel&) = default;
-};
 
 // The full-width digit "０".."９" (U+FF10..U+FF19) of d. Precondition: d is 0..9.
 std::string FullWidthDigit(int d);
