@@ -4,16 +4,9 @@
 // colour). The window shows exactly what this model holds after each handler
 // and never reads a widget back.
 //
-// The selectors are toggle buttons ("speed buttons") of one group; their
-// behaviour is reproduced here so that it can be tested without a window:
-//  1. Buttons with the same non-zero group index are exclusive: when one goes
-//     down, the others go up without running their handlers and keep their
-//     caption colours.
-//  2. A click toggles a grouped button before its handler runs; with
-//     AllowAllUp the button that is down goes up and leaves none down.
-//  3. Setting Down from code presses or raises a grouped button.
-//  4. (The window runs a click only on release over the button.)
-//  5. A button in no group (index 0) never stays down.
+// The selectors are toggle buttons ("speed buttons") of one group; they
+// follow the group rules of exercise/SpeedButtonGroup.h, reproduced in the
+// model so that they can be tested without a window.
 #pragma once
 
 #include <array>
@@ -82,7 +75,7 @@ class Exercise {
   // is toggled first, then the button's handler runs.
   void Click(Sbn b);
 
-  // Sets Down from code (rule 3; no effect on a button in no group).
+  // Sets Down from code (no effect on a button in no group).
   void SetDown(Sbn b, bool down);
 
   // Handlers; the selectors' handlers expect the click's toggle to be done.
