@@ -42,11 +42,13 @@
 #include "exercise/DirectrixState.h"
 #include "exercise/Keypad.h"
 #include "exercise/Palette.h"
+#include "exercise/SpeedButtonGroup.h"
 
 namespace tanrelo::directrix {
 
-// From exercise/Keypad.h: Kettei, what 決定 did (Selected or Fixed), and
-// SpeedButtonDesign and SpeedButtonModel, a speed button's design and look.
+// From exercise/Keypad.h: Kettei, what 決定 did (Selected or Fixed); from
+// exercise/SpeedButtonGroup.h: SpeedButtonDesign and SpeedButtonModel, a
+// speed button's design and look.
 
 // The five speed buttons of the conditions group. The first four are the
 // selectors of the fields kFieldXZahyo..kFieldRisinritu, in field order.

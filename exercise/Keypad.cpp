@@ -60,25 +60,10 @@ void Exercise::Syokika(std::int32_t scrollPosition) {
   Btn(Sbn::X1Zahyo).FontColor = clRed;
 }
 
-void Exercise::SetDown(Sbn b, bool down) {
-  const std::int32_t group = DesignOf(b).GroupIndex;
-  if (group == 0) return;
-  if (down) {
-    for (Sbn other : kSpeedButtons) {
-      if (other != b && DesignOf(other).GroupIndex == group) Btn(other).Down = false;
-    }
-  }
-  Btn(b).Down = down;
-}
+void Exercise::SetDown(Sbn b, bool down) { SetGroupDown(buttons_, kSpeedButtonDesigns, Index(b), down); }
 
 void Exercise::Click(Sbn b) {
-  if (DesignOf(b).GroupIndex != 0) {
-    if (!Btn(b).Down) {
-      SetDown(b, true);
-    } else if (DesignOf(b).AllowAllUp) {
-      SetDown(b, false);
-    }
-  }
+  ToggleOnClick(buttons_, kSpeedButtonDesigns, Index(b));
   RunHandler(b);
 }
 

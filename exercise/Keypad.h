@@ -4,16 +4,9 @@
 // colour). The window shows exactly what this model holds after each handler
 // and never reads a widget back.
 //
-// The selectors are toggle buttons ("speed buttons") of one group; their
-// behaviour is reproduced here so that it can be tested without a window:
-//  1. Buttons with the same non-zero group index are exclusive: when one goes
-//     down, the others go up without running their handlers and keep their
-//     caption colours.
-//  2. A click toggles a grouped button before its handler runs; with
-//     AllowAllUp the button that is down goes up and leaves none down.
-//  3. Setting Down from code presses or raises a grouped button.
-//  4. (The window runs a click only on release over the button.)
-//  5. A button in no group (index 0) never stays down.
+// The selectors are toggle buttons ("speed buttons") of one group; they
+// follow the group rules of exercise/SpeedButtonGroup.h, reproduced in the
+// model so that they can be tested without a window.
 #pragma once
 
 #include <array>
@@ -23,6 +16,7 @@
 
 #include "exercise/ExerciseState.h"
 #include "exercise/Palette.h"
+#include "exercise/SpeedButtonGroup.h"
 #include "exercise/Texts.h"
 
 namespace tanrelo {
@@ -36,14 +30,7 @@ inline constexpr std::array<Sbn, kSpeedButtonCount> kSpeedButtons{
 
 // Each speed button's name in the form's design and its grouping there:
 // every button is in group 1 and may leave the group with none down, except
-// the F1 point button, which is in no group. The rules above read the
-// grouping from here; the window's design file spells it too, and a window
-// test holds the two together.
-struct SpeedButtonDesign {
-  std::string_view Name;
-  std::int32_t GroupIndex;
-  bool AllowAllUp;
-};
+// the F1 point button, which is in no group.
 inline constexpr std::array<SpeedButtonDesign, kSpeedButtonCount> kSpeedButtonDesigns{{
     {"SbnX1Zahyo", 1, true},
     {"SbnY1Zahyo", 1, true},
@@ -54,13 +41,6 @@ inline constexpr std::array<SpeedButtonDesign, kSpeedButtonCount> kSpeedButtonDe
     {"SbnF2Zahyo", 1, true},
 }};
 inline constexpr const SpeedButtonDesign& DesignOf(Sbn b) { return kSpeedButtonDesigns[static_cast<std::size_t>(b)]; }
-
-// What the learner sees of a speed button.
-struct SpeedButtonModel {
-  bool Down = false;
-  TColor FontColor = clMaroon;  // the caption's colour
-  friend bool operator==(const SpeedButtonModel&, const SpeedButtonModel&) = default;
-};
 
 // The full-width digit "０".."９" (U+FF10..U+FF19) of d. Precondition: d is 0..9.
 std::string FullWidthDigit(int d);
@@ -95,7 +75,7 @@ class Exercise {
   // is toggled first, then the button's handler runs.
   void Click(Sbn b);
 
-  // Sets Down from code (rule 3; no effect on a button in no group).
+  // Sets Down from code (no effect on a button in no group).
   void SetDown(Sbn b, bool down);
 
   // Handlers; the selectors' handlers expect the click's toggle to be done.
