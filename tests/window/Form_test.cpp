@@ -385,10 +385,16 @@ TEST(FormStart, OpensMaximisedAndRestoresToItsBounds) {
   const QRect bar(form.ScrollBar1->mapTo(scroller->viewport(), QPoint(0, 0)), form.ScrollBar1->size());
   EXPECT_TRUE(scroller->viewport()->rect().intersects(bar));
 
+  // Restored, the window's frame takes the bounds 0, 0, 1024 x 768 once it
+  // has stayed still for a moment (a window manager restores in steps); the
+  // client area is that less the frame's borders, none or a few pixels.
   form.showNormal();
-  test::Settle();
-  EXPECT_EQ(form.pos(), QPoint(0, 0));
-  EXPECT_EQ(form.size(), QSize(1024, 768));
+  const QRect bounds(0, 0, 1024, 768);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry() == bounds; }, 5000))
+      << "the frame is at " << form.frameGeometry().x() << ", " << form.frameGeometry().y() << ", "
+      << form.frameGeometry().width() << " x " << form.frameGeometry().height();
+  const QMargins borders = form.windowHandle()->frameMargins();
+  EXPECT_EQ(form.geometry(), bounds.marginsRemoved(borders));
 }
 
 // ---- the keypad through real clicks ----
