@@ -88,8 +88,11 @@ xauth_copy="$out/xauthority"
 cp "${XAUTHORITY:?xvfb-run sets XAUTHORITY}" "$xauth_copy"
 chmod 644 "$xauth_copy"
 
+# The whole list is read before it is searched: grep -q would stop at the
+# first match, and ldd, cut off mid-write, would fail the pipeline.
 sanitized=0
-if ldd "$exe" 2>/dev/null | grep -q libasan; then sanitized=1; fi
+libraries="$(ldd "$exe" 2>/dev/null || true)"
+if [[ "$libraries" == *libasan* ]]; then sanitized=1; fi
 
 failures=0
 report() { echo "bad_env: $*"; }
