@@ -1,6 +1,7 @@
-// The equality sweep: one fixed, seeded run through the exercise model and
-// the picture, written out in full. The same source is built natively and to
-// WebAssembly; the two outputs must be equal byte for byte (compare.sh).
+// The equality sweep of the two-foci exercise: one fixed, seeded run through
+// the exercise model and the picture, written out in full. The same source is
+// built natively and to WebAssembly; the two outputs must be equal byte for
+// byte (compare.sh). What the sweeps share is in SweepKit.h.
 //
 // Sections: the extended arithmetic itself on random operands; the plane
 // mapping both ways at every span; the locus test over
@@ -11,16 +12,8 @@
 // position). Floats are written as their bits; each picture after a click
 // as a 64-bit hash of its bytes and colour table, and the last picture of
 // each exercise in full.
-//
-// The random numbers come from std::mt19937_64, whose sequence the standard
-// fixes; nothing here uses a library distribution, and of the maths library
-// only functions whose results are exact (sqrt correctly rounded, nextafter,
-// ldexp, fabs).
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -29,83 +22,12 @@
 #include "exercise/Locus.h"
 #include "exercise/Plane.h"
 #include "picture/PlaneDrawing.h"
+#include "tests/equality/SweepKit.h"
 
 namespace tanrelo {
 namespace {
 
-// The bits of a float and the float of some bits (std::bit_cast is not in
-// every standard library the sweep is built with).
-std::uint32_t Bits(float f) {
-  std::uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
-}
-float FromBits(std::uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, sizeof f);
-  return f;
-}
-
-class Out {
- public:
-  explicit Out(std::FILE* f) : file_(f) { buffer_.reserve(1 << 20); }
-  ~Out() { Flush(); }
-  Out& operator<<(const std::string& s) { return Put(s.data(), s.size()); }
-  Out& operator<<(const char* s) { return Put(s, std::strlen(s)); }
-  Out& operator<<(char c) { return Put(&c, 1); }
-  Out& operator<<(std::int64_t v) { return *this << std::to_string(v); }
-  Out& operator<<(std::int32_t v) { return *this << std::to_string(v); }
-  Out& operator<<(std::uint64_t v) { return *this << std::to_string(v); }
-  Out& operator<<(float v) {
-    char s[12];
-    std::snprintf(s, sizeof s, "%08x", Bits(v));
-    return Put(s, 8);
-  }
-  Out& operator<<(TRealPoint p) { return *this << p.X << ',' << p.Y; }
-  Out& operator<<(TPoint p) { return *this << p.X << ',' << p.Y; }
-  void Flush() {
-    std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
-    buffer_.clear();
-  }
-
- private:
-  Out& Put(const char* s, std::size_t n) {
-    buffer_.append(s, n);
-    if (buffer_.size() > (1u << 20)) Flush();
-    return *this;
-  }
-  std::FILE* file_;
-  std::string buffer_;
-};
-
-std::mt19937_64 rng(20261212);
-std::uint64_t Below(std::uint64_t n) { return rng() % n; }
-std::int32_t Between(std::int32_t lo, std::int32_t hi) {
-  return lo + static_cast<std::int32_t>(Below(static_cast<std::uint64_t>(hi - lo + 1)));
-}
-// A float with a random significand and sign and an exponent in lo..hi.
-float RandomFloat(int lo, int hi) {
-  const auto exponent = static_cast<std::uint32_t>(Between(lo, hi) + 127);
-  const auto sign = static_cast<std::uint32_t>(rng() & 1u);
-  const auto significand = static_cast<std::uint32_t>(rng() & 0x7FFFFFu);
-  const std::uint32_t bits = sign << 31 | exponent << 23 | significand;
-  return FromBits(bits);
-}
-// Two draws in one expression (function arguments, operands) are not
-// sequenced, and compilers differ in the order they take them: every draw
-// below is made in a statement of its own.
-
-// A whole number lo..hi divided by d.
-float Scaled(std::int32_t lo, std::int32_t hi, float d) { return static_cast<float>(Between(lo, hi)) / d; }
-
-// f moved by k units in the last place (k may be negative).
-float Ulps(float f, int k) {
-  for (; k > 0; --k) f = std::nextafter(f, 1e30f);
-  for (; k < 0; ++k) f = std::nextafter(f, -1e30f);
-  return f;
-}
-
-std::uint64_t counted = 0;  // cases written, over all sections
+using namespace sweep;
 
 // An extended value exactly, as three floats: the value rounded to a float,
 // what remains rounded again, and the rest (64 bits fit in three times 24).
@@ -380,59 +302,6 @@ void KeypadSection(Out& out, int sequences, int keys) {
   }
 }
 
-// Writes every text that the drawing puts on the strip.
-class Strip : public TTextStrip {
- public:
-  explicit Strip(Out& out) : out_(out) {}
-  void SetFontColor(TColor color) override { color_ = color; }
-  void TextRect(const TTextBox& box, std::int32_t x, std::int32_t y, const std::string& text) override {
-    out_ << "  t " << box.Left << ' ' << box.Right << ' ' << x << ' ' << y << ' ' << std::int32_t{color_.R} << ','
-         << std::int32_t{color_.G} << ',' << std::int32_t{color_.B} << ' ' << text << '\n';
-  }
-
- private:
-  Out& out_;
-  TColor color_;
-};
-
-std::uint64_t Hash(const TPicture& picture) {
-  std::uint64_t h = 0x9E3779B97F4A7C15u;
-  const std::uint8_t* bits = picture.Bits();
-  const std::size_t n = picture.BytesPerLine() * static_cast<std::size_t>(picture.Height());
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, bits + i, 8);
-    h = (h ^ w) * 0x100000001B3u;
-    h ^= h >> 29;
-  }
-  for (; i < n; ++i) h = (h ^ bits[i]) * 0x100000001B3u;
-  for (const TColor& c : picture.ColorTable()) {
-    h = (h ^ (std::uint64_t{c.R} << 16 | std::uint64_t{c.G} << 8 | c.B)) * 0x100000001B3u;
-  }
-  return h;
-}
-
-// The whole picture, its colour table and its rows run-length coded.
-void Dump(Out& out, const TPicture& picture) {
-  out << "  picture " << picture.Width() << 'x' << picture.Height() << " colours";
-  for (const TColor& c : picture.ColorTable()) {
-    out << ' ' << std::int32_t{c.R} << ',' << std::int32_t{c.G} << ',' << std::int32_t{c.B};
-  }
-  out << '\n';
-  for (std::int32_t y = 0; y < picture.Height(); ++y) {
-    const std::uint8_t* row = picture.Bits() + static_cast<std::size_t>(y) * picture.BytesPerLine();
-    out << "  ";
-    for (std::int32_t x = 0; x < picture.Width();) {
-      std::int32_t n = 1;
-      while (x + n < picture.Width() && row[x + n] == row[x]) ++n;
-      out << std::int32_t{row[x]} << '*' << n << ' ';
-      x += n;
-    }
-    out << '\n';
-  }
-}
-
 struct Session {
   explicit Session(Out& o) : out(o), strip(o) {}
   Out& out;
@@ -529,34 +398,17 @@ void PictureSection(Out& out) {
   }
 }
 
+void Sections(Out& out) {
+  ExtendedSection(out, 200000);
+  PlaneSection(out);
+  LocusSection(out, 1000000);
+  KyoriSection(out, 100000);
+  Fixed2Section(out, 1000000);
+  KeypadSection(out, 200, 2500);
+  PictureSection(out);
+}
+
 }  // namespace
 }  // namespace tanrelo
 
-int main(int argc, char** argv) {
-  using namespace tanrelo;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT\n", argc > 0 ? argv[0] : "equality_sweep");
-    return 2;
-  }
-  std::FILE* file = std::fopen(argv[1], "wb");
-  if (file == nullptr) {
-    std::perror(argv[1]);
-    return 1;
-  }
-  {
-    Out out(file);
-    ExtendedSection(out, 200000);
-    PlaneSection(out);
-    LocusSection(out, 1000000);
-    KyoriSection(out, 100000);
-    Fixed2Section(out, 1000000);
-    KeypadSection(out, 200, 2500);
-    PictureSection(out);
-  }
-  if (std::fclose(file) != 0) {
-    std::perror(argv[1]);
-    return 1;
-  }
-  std::printf("%llu cases written to %s\n", static_cast<unsigned long long>(counted), argv[1]);
-  return 0;
-}
+int main(int argc, char** argv) { return tanrelo::sweep::Main(argc, argv, 20261212, &tanrelo::Sections); }
