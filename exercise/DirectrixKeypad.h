@@ -54,7 +54,7 @@
 
 namespace tanrelo::directrix {
 
-// From exercise/Keypad.h: Kettei, what 決定 did (Selected or Fixed); from
+// From exercise/KeypadRules.h: Kettei, what 決定 did (Selected or Fixed); from
 // exercise/SpeedButtonGroup.h: SpeedButtonDesign and SpeedButtonModel, a
 // speed button's design and look.
 

@@ -57,13 +57,6 @@ std::string FullWidthDigit(int d);
 // for any other name.
 int DigitKeyOf(std::string_view name);
 
-// What Confirm did.
-enum class Kettei : std::uint8_t {
-  Selected,  // moved the selection to the first incomplete field
-  Fixed,     // fixed the conditions: the window redraws the grid, clears
-             // the text strip and marks F1 and F2
-};
-
 class Exercise : public TKeypad<Exercise, Sbn, kSpeedButtonCount, kSpeedButtonDesigns, kFieldCount, kFieldSelectors> {
  public:
   // The one exercise state; the handlers below and the drawing read and write it.

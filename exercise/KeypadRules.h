@@ -30,6 +30,12 @@
 
 namespace tanrelo {
 
+// What confirmation (決定) did.
+enum class Kettei : std::uint8_t {
+  Selected,  // moved the selection to the first field to fix
+  Fixed,     // fixed the conditions: the drawing starts afresh with them
+};
+
 // A digit key d (0..9) where a minus applies (a coordinate, or the line's
 // k): the value d, or -d with a pending minus, which it empties.
 inline std::int32_t SignedDigitValue(int d, std::string& signText) {
