@@ -18,6 +18,8 @@
 #include "exercise/Palette.h"
 #include "exercise/Plane.h"
 
+#include "KeypadFixture.h"
+
 namespace tanrelo::directrix {
 namespace {
 
@@ -48,26 +50,11 @@ constexpr std::array<Sbn, kFieldCount> kSelectors{Sbn::XZahyo, Sbn::YZahyo, Sbn:
 Sbn SelectorOf(std::int32_t field) { return kSelectors[static_cast<std::size_t>(field - 1)]; }
 
 // Presses the field's selector unless it is down already.
-void Select(Exercise& ex, std::int32_t field) {
-  if (!ex.Button(SelectorOf(field)).Down) ex.Click(SelectorOf(field));
-}
+void Select(Exercise& ex, std::int32_t field) { keypad_tests::PressUnlessDown(ex, SelectorOf(field)); }
 
 // Everything the entry holds: the state and what the learner sees.
-struct Snapshot {
-  ExerciseState State;
-  std::array<std::string, kFieldCount> Labels;
-  std::array<SpeedButtonModel, kSpeedButtonCount> Buttons;
-};
-
-Snapshot Snap(const Exercise& ex) {
-  Snapshot s;
-  s.State = ex.State;
-  for (std::int32_t f = kFieldXZahyo; f <= kFieldRisinritu; ++f) {
-    s.Labels[static_cast<std::size_t>(f - 1)] = ex.Label(f);
-  }
-  for (std::size_t i = 0; i < kSpeedButtonCount; ++i) s.Buttons[i] = ex.Button(static_cast<Sbn>(i));
-  return s;
-}
+using Snapshot = keypad_tests::TSnapshot<ExerciseState, kFieldCount, kSpeedButtonCount>;
+Snapshot Snap(const Exercise& ex) { return keypad_tests::Snap<Sbn, kFieldCount, kSpeedButtonCount>(ex); }
 
 // One line per item, so that a failed comparison shows a readable difference.
 std::string Describe(const Snapshot& s) {
@@ -85,7 +72,7 @@ std::string Describe(const Snapshot& s) {
   for (std::size_t i = 0; i < kSpeedButtonCount; ++i) {
     const SpeedButtonModel& b = s.Buttons[i];
     o << kSpeedButtonDesigns[i].Name << (b.Down ? " down " : " up ")
-      << (b.FontColor == clRed ? "red" : b.FontColor == clMaroon ? "maroon" : "other") << "\n";
+      << keypad_tests::ColourName(b.FontColor) << "\n";
   }
   return o.str();
 }
