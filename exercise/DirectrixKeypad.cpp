@@ -10,14 +10,6 @@
 namespace tanrelo::directrix {
 namespace {
 
-// The selector of each field, in field order.
-constexpr std::array<Sbn, kFieldCount> kSelectors{Sbn::XZahyo, Sbn::YZahyo, Sbn::Sen, Sbn::Risinritu};
-
-Sbn SelectorOf(std::int32_t field) {
-  assert(IsField(field));
-  return kSelectors[static_cast<std::size_t>(field - kFieldXZahyo)];
-}
-
 bool IsCoordinateField(std::int32_t field) { return field == kFieldXZahyo || field == kFieldYZahyo; }
 
 // A typed integer -9..9 as the label shows it: "－３", "０", "７".
@@ -61,17 +53,7 @@ std::string Exercise::Label(std::int32_t field) const {
 
 void Exercise::Syokika(std::int32_t scrollPosition) {
   directrix::Syokika(State, scrollPosition);
-  for (Sbn s : kSelectors) SetDown(s, false);
-  for (Sbn s : kSelectors) Btn(s).FontColor = clMaroon;
-  SetDown(Sbn::XZahyo, true);
-  Btn(Sbn::XZahyo).FontColor = clRed;
-}
-
-void Exercise::SetDown(Sbn b, bool down) { SetGroupDown(buttons_, kSpeedButtonDesigns, Index(b), down); }
-
-void Exercise::Click(Sbn b) {
-  ToggleOnClick(buttons_, kSpeedButtonDesigns, Index(b));
-  RunHandler(b);
+  ResetSelectors();
 }
 
 void Exercise::RunHandler(Sbn b) {
@@ -84,87 +66,64 @@ void Exercise::RunHandler(Sbn b) {
   }
 }
 
-// The field becomes the one the keypad edits: its selector's caption red,
-// the others maroon.
-void Exercise::Select(std::int32_t field) {
-  if (field != State.ActiveField) State.SignText.clear();
-  State.ActiveField = field;
-  for (Sbn s : kSelectors) Btn(s).FontColor = (s == SelectorOf(field)) ? clRed : clMaroon;
-}
-
-void Exercise::SelectorClick(Sbn b, std::int32_t field) {
-  assert(SelectorOf(field) == b);
-  if (Btn(b).Down) {
-    Select(field);
-  } else {
-    Btn(b).FontColor = clMaroon;
-  }
-}
-
-void Exercise::SbnXZahyoClick() { SelectorClick(Sbn::XZahyo, kFieldXZahyo); }
-void Exercise::SbnYZahyoClick() { SelectorClick(Sbn::YZahyo, kFieldYZahyo); }
-void Exercise::SbnSenClick() { SelectorClick(Sbn::Sen, kFieldSen); }
-void Exercise::SbnRisinrituClick() { SelectorClick(Sbn::Risinritu, kFieldRisinritu); }
-
-void Exercise::SbnFZahyoClick() {
-  for (Sbn s : kSelectors) SetDown(s, s == Sbn::XZahyo);
-  Select(kFieldXZahyo);
-}
+void Exercise::SbnXZahyoClick() { SelectorClick(kFieldXZahyo, State.ActiveField); }
+void Exercise::SbnYZahyoClick() { SelectorClick(kFieldYZahyo, State.ActiveField); }
+void Exercise::SbnSenClick() { SelectorClick(kFieldSen, State.ActiveField); }
+void Exercise::SbnRisinrituClick() { SelectorClick(kFieldRisinritu, State.ActiveField); }
+void Exercise::SbnFZahyoClick() { PointClick(kFieldXZahyo, State.ActiveField); }
 
 void Exercise::SenKey(std::int32_t kind) {
   if (State.ActiveField != kFieldSen) return;
   State.SenMode = kind;
   State.SenState = kSenKindChosen;
-  State.SignText.clear();
 }
 
 void Exercise::BtnSenXClick() { SenKey(kSenX); }
 void Exercise::BtnSenYClick() { SenKey(kSenY); }
 
-void Exercise::RisinrituDigit(int d) {
+// Whether the digit fitted e as typed so far.
+bool Exercise::RisinrituDigit(int d) {
   switch (State.RisinrituState) {
     case kRisinrituNotEntered:
       State.RisinrituTenths = 10 * d;
       State.RisinrituState = kRisinrituWhole;
-      break;
+      return true;
     case kRisinrituPoint:
       State.RisinrituTenths += d;
       State.RisinrituState = kRisinrituComplete;
-      break;
+      return true;
     default:  // a second digit before the point, or a third digit
-      break;
+      return false;
   }
 }
 
 void Exercise::Digit(int d) {
   if (d < 0 || d > 9) return;
-  const std::int32_t signedDigit = State.SignText.empty() ? d : -d;
   switch (State.ActiveField) {
     case kFieldXZahyo:
-      State.FXValue = signedDigit;
+      State.FXValue = SignedDigitValue(d, State.SignText);
       State.FXState = kEntered;
       break;
     case kFieldYZahyo:
-      State.FYValue = signedDigit;
+      State.FYValue = SignedDigitValue(d, State.SignText);
       State.FYState = kEntered;
       break;
     case kFieldSen:
-      if (State.SenState == kSenNotChosen) return;
-      State.SenValue = signedDigit;
+      if (State.SenState == kSenNotChosen) return;  // a pending minus stays
+      State.SenValue = SignedDigitValue(d, State.SignText);
       State.SenState = kSenComplete;
       break;
     case kFieldRisinritu:
-      RisinrituDigit(d);
-      return;
+      if (RisinrituDigit(d)) State.SignText.clear();  // e is never negative
+      break;
     default:  // no field before the first initialisation
-      return;
+      break;
   }
-  State.SignText.clear();
 }
 
 void Exercise::BtnMinusClick() {
   if (IsCoordinateField(State.ActiveField) || (State.ActiveField == kFieldSen && State.SenState != kSenNotChosen)) {
-    State.SignText = std::string(kMinusText);
+    PendMinus(State.SignText);
   }
 }
 
@@ -189,10 +148,9 @@ void Exercise::BtnKesuClick() {
   State.SignText.clear();
 }
 
-// Presses the field's selector from code and runs its handler, as a click would.
+// Moves the selection to a field to fix, as a click on its selector would.
 Kettei Exercise::SelectToFix(std::int32_t field) {
-  SetDown(SelectorOf(field), true);
-  RunHandler(SelectorOf(field));
+  PressSelector(field);
   return Kettei::Selected;
 }
 
@@ -205,8 +163,7 @@ Kettei Exercise::BtnKetteiClick() {
   const TSen sen{State.SenMode, static_cast<float>(State.SenValue)};
   if (OnSen(sen, f)) return SelectToFix(kFieldSen);
 
-  for (Sbn s : kSelectors) SetDown(s, false);
-  for (Sbn s : kSelectors) Btn(s).FontColor = clMaroon;
+  RaiseSelectors();
   StartLayer(State, f, sen, State.RisinrituTenths);
   State.ConditionSet = 1;
   return Kettei::Fixed;

@@ -11,24 +11,31 @@
 //   labels      LblXZahyo, LblYZahyo, LblSen, LblRisinritu
 //   keys        Btn00..Btn09 "０".."９", BtnMinus "－", BtnDot "．",
 //               BtnSenX "x＝", BtnSenY "y＝", BtnKesu "取消", BtnKettei "決定"
-// The selectors follow the group rules of exercise/SpeedButtonGroup.h.
+// The selectors follow the group rules of exercise/SpeedButtonGroup.h; the
+// selection, the coordinates and the pending minus follow the rules both
+// keypads share (exercise/KeypadRules.h).
 //
 // The entry, field by field (a key that does not fit a field does nothing):
 //  - F's X and Y: as F1's in the two-foci exercise. A digit enters the
 //    coordinate (a pending minus makes it negative, a zero is never
 //    negative); the minus key leaves a minus pending, shown alone.
-//  - ℓ: "x＝" or "y＝" chooses the kind (and drops a pending minus); then
-//    the minus key and a digit give k as for a coordinate. Before a kind is
+//  - ℓ: "x＝" or "y＝" chooses the kind; then the minus key and a digit give
+//    k as for a coordinate (a minus pending before the kind was chosen
+//    applies too, and the label shows it after the kind). Before a kind is
 //    chosen, digits and the minus do not fit.
 //  - e: at most one digit before the point and one after. A first digit
 //    gives "d"; "．" gives "d．" ("．" first gives "０．", the leading zero
 //    implied); a digit after the point completes "d．d". A second digit
 //    before the point, a second point, a digit after a complete e and the
 //    minus do not fit. "０", "０．" and "０．０" are held and shown, but e is
-//    0 and cannot be confirmed; "１．" is e = 1.
+//    0 and cannot be confirmed; "１．" is e = 1. A digit that fits drops a
+//    pending minus unused (e is never negative), as the two-foci exercise's
+//    target distance does.
 //  - 取消 empties the selected field and drops a pending minus.
-//  - Changing the selection drops a pending minus: it belongs to the field
-//    it was typed in.
+//  - A pending minus stays across a change of selection and a confirmation,
+//    as in the two-foci exercise; the label of the selected field shows it
+//    where the next digit would take it (F's X or Y, ℓ once its kind is
+//    chosen), and the field left shows what it holds.
 // 決定 moves the selection to the first field that cannot be confirmed (F's X,
 // F's Y, ℓ, e in that order), and to ℓ when F lies on ℓ (no curve has its
 // focus on its directrix); otherwise it fixes the conditions.
@@ -41,12 +48,13 @@
 
 #include "exercise/DirectrixState.h"
 #include "exercise/Keypad.h"
+#include "exercise/KeypadRules.h"
 #include "exercise/Palette.h"
 #include "exercise/SpeedButtonGroup.h"
 
 namespace tanrelo::directrix {
 
-// From exercise/Keypad.h: Kettei, what 決定 did (Selected or Fixed); from
+// From exercise/KeypadRules.h: Kettei, what 決定 did (Selected or Fixed); from
 // exercise/SpeedButtonGroup.h: SpeedButtonDesign and SpeedButtonModel, a
 // speed button's design and look.
 
@@ -67,6 +75,10 @@ inline constexpr std::array<SpeedButtonDesign, kSpeedButtonCount> kSpeedButtonDe
 }};
 inline constexpr const SpeedButtonDesign& DesignOf(Sbn b) { return kSpeedButtonDesigns[static_cast<std::size_t>(b)]; }
 
+// The selector of each field, in field order (kFieldXZahyo..kFieldRisinritu).
+inline constexpr std::array<Sbn, kFieldCount> kFieldSelectors{Sbn::XZahyo, Sbn::YZahyo, Sbn::Sen, Sbn::Risinritu};
+static_assert(kFieldXZahyo == 1, "the keypad's rules count fields from 1");
+
 // The entry labels' design names, by field.
 inline constexpr std::array<std::string_view, kFieldCount> kLabelNames{"LblXZahyo", "LblYZahyo", "LblSen",
                                                                        "LblRisinritu"};
@@ -76,7 +88,7 @@ inline bool RisinrituConfirmable(const ExerciseState& s) {
   return s.RisinrituState != kRisinrituNotEntered && s.RisinrituTenths > 0;
 }
 
-class Exercise {
+class Exercise : public TKeypad<Exercise, Sbn, kSpeedButtonCount, kSpeedButtonDesigns, kFieldCount, kFieldSelectors> {
  public:
   // The one exercise state; the handlers below and the drawing read and write it.
   ExerciseState State;
@@ -85,18 +97,13 @@ class Exercise {
   // made from the state: " －３", " x＝－２", " １．５", or empty. Any other
   // number reads an empty text.
   std::string Label(std::int32_t field) const;
-  const SpeedButtonModel& Button(Sbn b) const { return buttons_[Index(b)]; }
+  // Button(b), SetDown(b, down) and Click(b), the speed buttons as the
+  // learner sees and clicks them, come from TKeypad.
 
   // Initialisation (retry, and the first activation): the state's half (see
   // Syokika in DirectrixState.h), then every selector up and maroon, and
   // F's X selector down and red.
   void Syokika(std::int32_t scrollPosition);
-
-  // A click on a speed button, as the toolkit delivers it: a grouped button
-  // is toggled first, then the button's handler runs.
-  void Click(Sbn b);
-  // Sets Down from code (no effect on a button in no group).
-  void SetDown(Sbn b, bool down);
 
   // Handlers; the selectors' handlers expect the click's toggle to be done.
   void SbnXZahyoClick();
@@ -117,16 +124,11 @@ class Exercise {
   Kettei BtnKetteiClick();
 
  private:
-  static std::size_t Index(Sbn b) { return static_cast<std::size_t>(b); }
-  SpeedButtonModel& Btn(Sbn b) { return buttons_[Index(b)]; }
+  friend TKeypad;
   void RunHandler(Sbn b);
-  void Select(std::int32_t field);
-  void SelectorClick(Sbn b, std::int32_t field);
   void SenKey(std::int32_t kind);
-  void RisinrituDigit(int d);
+  bool RisinrituDigit(int d);
   Kettei SelectToFix(std::int32_t field);
-
-  std::array<SpeedButtonModel, kSpeedButtonCount> buttons_{};
 };
 
 }  // namespace tanrelo::directrix

@@ -8,20 +8,19 @@ namespace tanrelo {
 namespace {
 
 // The entry's fields, in field order (kFieldX1Zahyo..kFieldKyori): where
-// each keeps its entry state and typed value, its selector, and the state
+// each keeps its entry state and typed value, and the state
 // from which confirmation counts it as typed (the target from its first digit).
 struct Field {
   std::int32_t ExerciseState::*state;
   std::int32_t ExerciseState::*value;
-  Sbn selector;
   std::int32_t complete;
 };
 constexpr std::array<Field, kFieldCount> kFields{{
-    {&ExerciseState::F1XState, &ExerciseState::F1XValue, Sbn::X1Zahyo, kEntered},
-    {&ExerciseState::F1YState, &ExerciseState::F1YValue, Sbn::Y1Zahyo, kEntered},
-    {&ExerciseState::F2XState, &ExerciseState::F2XValue, Sbn::X2Zahyo, kEntered},
-    {&ExerciseState::F2YState, &ExerciseState::F2YValue, Sbn::Y2Zahyo, kEntered},
-    {&ExerciseState::KyoriState, &ExerciseState::KyoriValue, Sbn::Kyori, kKyoriOneDigit},
+    {&ExerciseState::F1XState, &ExerciseState::F1XValue, kEntered},
+    {&ExerciseState::F1YState, &ExerciseState::F1YValue, kEntered},
+    {&ExerciseState::F2XState, &ExerciseState::F2XValue, kEntered},
+    {&ExerciseState::F2YState, &ExerciseState::F2YValue, kEntered},
+    {&ExerciseState::KyoriState, &ExerciseState::KyoriValue, kKyoriOneDigit},
 }};
 
 bool IsCoordinateField(std::int32_t field) { return field >= kFieldX1Zahyo && field <= kFieldY2Zahyo; }
@@ -53,18 +52,8 @@ const std::string& Exercise::Label(std::int32_t field) const {
 
 void Exercise::Syokika(std::int32_t scrollPosition) {
   tanrelo::Syokika(State, scrollPosition);
-  for (const Field& f : kFields) SetDown(f.selector, false);
-  for (const Field& f : kFields) Btn(f.selector).FontColor = clMaroon;
   for (auto& label : labels_) label.clear();
-  SetDown(Sbn::X1Zahyo, true);
-  Btn(Sbn::X1Zahyo).FontColor = clRed;
-}
-
-void Exercise::SetDown(Sbn b, bool down) { SetGroupDown(buttons_, kSpeedButtonDesigns, Index(b), down); }
-
-void Exercise::Click(Sbn b) {
-  ToggleOnClick(buttons_, kSpeedButtonDesigns, Index(b));
-  RunHandler(b);
+  ResetSelectors();
 }
 
 // The click handler of a speed button.
@@ -80,31 +69,13 @@ void Exercise::RunHandler(Sbn b) {
   }
 }
 
-void Exercise::SelectorClick(Sbn b, std::int32_t field) {
-  assert(kFields[Slot(field)].selector == b);
-  if (Btn(b).Down) {
-    State.ActiveField = field;
-    for (const Field& f : kFields) Btn(f.selector).FontColor = (f.selector == b) ? clRed : clMaroon;
-  } else {
-    Btn(b).FontColor = clMaroon;
-  }
-}
-
-void Exercise::SbnX1ZahyoClick() { SelectorClick(Sbn::X1Zahyo, kFieldX1Zahyo); }
-void Exercise::SbnY1ZahyoClick() { SelectorClick(Sbn::Y1Zahyo, kFieldY1Zahyo); }
-void Exercise::SbnX2ZahyoClick() { SelectorClick(Sbn::X2Zahyo, kFieldX2Zahyo); }
-void Exercise::SbnY2ZahyoClick() { SelectorClick(Sbn::Y2Zahyo, kFieldY2Zahyo); }
-void Exercise::SbnKyoriClick() { SelectorClick(Sbn::Kyori, kFieldKyori); }
-
-void Exercise::PointClick(std::int32_t field, Sbn selector) {
-  assert(kFields[Slot(field)].selector == selector);
-  State.ActiveField = field;
-  for (const Field& f : kFields) SetDown(f.selector, f.selector == selector);
-  for (const Field& f : kFields) Btn(f.selector).FontColor = (f.selector == selector) ? clRed : clMaroon;
-}
-
-void Exercise::SbnF1ZahyoClick() { PointClick(kFieldX1Zahyo, Sbn::X1Zahyo); }
-void Exercise::SbnF2ZahyoClick() { PointClick(kFieldX2Zahyo, Sbn::X2Zahyo); }
+void Exercise::SbnX1ZahyoClick() { SelectorClick(kFieldX1Zahyo, State.ActiveField); }
+void Exercise::SbnY1ZahyoClick() { SelectorClick(kFieldY1Zahyo, State.ActiveField); }
+void Exercise::SbnX2ZahyoClick() { SelectorClick(kFieldX2Zahyo, State.ActiveField); }
+void Exercise::SbnY2ZahyoClick() { SelectorClick(kFieldY2Zahyo, State.ActiveField); }
+void Exercise::SbnKyoriClick() { SelectorClick(kFieldKyori, State.ActiveField); }
+void Exercise::SbnF1ZahyoClick() { PointClick(kFieldX1Zahyo, State.ActiveField); }
+void Exercise::SbnF2ZahyoClick() { PointClick(kFieldX2Zahyo, State.ActiveField); }
 
 void Exercise::KyoriKey(std::int32_t mode, std::string_view caption) {
   assert(mode == kKyoriModeWa || mode == kKyoriModeSa);
@@ -128,15 +99,10 @@ void Exercise::Digit(int d) {
   const std::string digit = FullWidthDigit(d);
 
   if (IsCoordinateField(State.ActiveField)) {
-    if (d == 0) {
-      value = 0;
-      label = std::string(kEntryIndent) + digit;  // a zero is never shown with a minus
-    } else {
-      value = State.SignText.empty() ? d : -d;
-      label = std::string(kEntryIndent) + State.SignText + digit;
-    }
+    // A zero is never shown with a minus.
+    label = std::string(kEntryIndent) + (d == 0 ? std::string() : State.SignText) + digit;
+    value = SignedDigitValue(d, State.SignText);
     state = kEntered;
-    State.SignText.clear();
     return;
   }
 
@@ -160,7 +126,8 @@ void Exercise::Digit(int d) {
 }
 
 void Exercise::BtnMinusClick() {
-  State.SignText = std::string(kMinusText);
+  // Pending in every field, the target's too, where it shows nowhere.
+  PendMinus(State.SignText);
   if (IsCoordinateField(State.ActiveField)) {
     labels_[Slot(State.ActiveField)] = std::string(kEntryIndent) + State.SignText;
   }
@@ -176,17 +143,16 @@ void Exercise::BtnKesuClick() {
 }
 
 Kettei Exercise::BtnKetteiClick() {
-  for (const Field& f : kFields) {
+  for (std::int32_t field = kFieldX1Zahyo; field <= kFieldKyori; ++field) {
+    const Field& f = kFields[Slot(field)];
     if (State.*f.state < f.complete) {
-      SetDown(f.selector, true);
-      RunHandler(f.selector);
+      PressSelector(field);
       return Kettei::Selected;
     }
   }
 
   State.KyoriState = kKyoriComplete;
-  for (const Field& f : kFields) SetDown(f.selector, false);
-  for (const Field& f : kFields) Btn(f.selector).FontColor = clMaroon;
+  RaiseSelectors();
   ForgetHits(State);
   State.F1 = ZahyoR(static_cast<float>(State.F1XValue), static_cast<float>(State.F1YValue));
   State.F2 = ZahyoR(static_cast<float>(State.F2XValue), static_cast<float>(State.F2YValue));

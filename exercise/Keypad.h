@@ -6,7 +6,9 @@
 //
 // The selectors are toggle buttons ("speed buttons") of one group; they
 // follow the group rules of exercise/SpeedButtonGroup.h, reproduced in the
-// model so that they can be tested without a window.
+// model so that they can be tested without a window. The rules this keypad
+// shares with the focus-and-directrix one (selection, coordinates, the
+// pending minus) are in exercise/KeypadRules.h.
 #pragma once
 
 #include <array>
@@ -15,6 +17,7 @@
 #include <string_view>
 
 #include "exercise/ExerciseState.h"
+#include "exercise/KeypadRules.h"
 #include "exercise/Palette.h"
 #include "exercise/SpeedButtonGroup.h"
 #include "exercise/Texts.h"
@@ -42,6 +45,11 @@ inline constexpr std::array<SpeedButtonDesign, kSpeedButtonCount> kSpeedButtonDe
 }};
 inline constexpr const SpeedButtonDesign& DesignOf(Sbn b) { return kSpeedButtonDesigns[static_cast<std::size_t>(b)]; }
 
+// The selector of each field, in field order (kFieldX1Zahyo..kFieldKyori).
+inline constexpr std::array<Sbn, kFieldCount> kFieldSelectors{Sbn::X1Zahyo, Sbn::Y1Zahyo, Sbn::X2Zahyo,
+                                                              Sbn::Y2Zahyo, Sbn::Kyori};
+static_assert(kFieldX1Zahyo == 1, "the keypad's rules count fields from 1");
+
 // The full-width digit "０".."９" (U+FF10..U+FF19) of d. Precondition: d is 0..9.
 std::string FullWidthDigit(int d);
 
@@ -49,14 +57,7 @@ std::string FullWidthDigit(int d);
 // for any other name.
 int DigitKeyOf(std::string_view name);
 
-// What Confirm did.
-enum class Kettei : std::uint8_t {
-  Selected,  // moved the selection to the first incomplete field
-  Fixed,     // fixed the conditions: the window redraws the grid, clears
-             // the text strip and marks F1 and F2
-};
-
-class Exercise {
+class Exercise : public TKeypad<Exercise, Sbn, kSpeedButtonCount, kSpeedButtonDesigns, kFieldCount, kFieldSelectors> {
  public:
   // The one exercise state; the handlers below and the drawing read and write it.
   ExerciseState State;
@@ -64,19 +65,13 @@ class Exercise {
   // Entry labels, by field (kFieldX1Zahyo..kFieldKyori): LblX1Zahyo, LblY1Zahyo, LblX2Zahyo,
   // LblY2Zahyo, LblKyori. Any other number reads an empty text.
   const std::string& Label(std::int32_t field) const;
-  const SpeedButtonModel& Button(Sbn b) const { return buttons_[Index(b)]; }
+  // Button(b), SetDown(b, down) and Click(b), the speed buttons as the
+  // learner sees and clicks them, come from TKeypad.
 
   // Initialisation (retry, and the window's first activation): the state's
   // half (see Syokika in ExerciseState.h), then every selector up and maroon,
   // the labels emptied, and F1's X selector down and red.
   void Syokika(std::int32_t scrollPosition);
-
-  // A click on a speed button, as the toolkit delivers it: a grouped button
-  // is toggled first, then the button's handler runs.
-  void Click(Sbn b);
-
-  // Sets Down from code (no effect on a button in no group).
-  void SetDown(Sbn b, bool down);
 
   // Handlers; the selectors' handlers expect the click's toggle to be done.
   void SbnX1ZahyoClick();
@@ -99,14 +94,10 @@ class Exercise {
   Kettei BtnKetteiClick();
 
  private:
-  static std::size_t Index(Sbn b) { return static_cast<std::size_t>(b); }
-  SpeedButtonModel& Btn(Sbn b) { return buttons_[Index(b)]; }
+  friend TKeypad;
   void RunHandler(Sbn b);
-  void SelectorClick(Sbn b, std::int32_t field);
-  void PointClick(std::int32_t field, Sbn selector);
   void KyoriKey(std::int32_t mode, std::string_view caption);
 
-  std::array<SpeedButtonModel, kSpeedButtonCount> buttons_{};
   std::array<std::string, kFieldCount> labels_{};  // one per field, in field order
 };
 

@@ -28,6 +28,7 @@
 #include "exercise/Palette.h"
 #include "exercise/Plane.h"
 #include "picture/Picture.h"
+#include "picture/ExerciseDrawing.h"
 #include "picture/PlaneDrawing.h"
 
 namespace tanrelo::directrix {
@@ -37,32 +38,27 @@ inline constexpr std::array<TColor, kLayerCapacity> kLayerColors{clNavy, clAmber
 
 // The colour of F, P and ℓ: the conditions and the moving point.
 inline constexpr TColor kMarkColor = clMaroon;
+static_assert(kMarkColor == clMaroon, "TExerciseDrawing::TenP_Dsp marks P in maroon in both exercises");
 
 // The foot of the perpendicular from P to the line: (K, P.Y) on x＝K, (P.X, K)
 // on y＝K. Precondition: the line's kind is kSenX or kSenY.
 TRealPoint Ashi(const TSen& sen, TRealPoint p);
 
-class TDirectrixDrawing {
+class TDirectrixDrawing : public TExerciseDrawing<TDirectrixDrawing, Exercise> {
  public:
   // Draws the exercise's state on picture and writes texts on strip; none
   // of them is owned. The picture's size is the drawing area's.
   TDirectrixDrawing(Exercise& exercise, TPicture& picture, TTextStrip& strip)
-      : exercise_(exercise), picture_(picture), strip_(strip) {}
-  TDirectrixDrawing(const TDirectrixDrawing&) = delete;
-  TDirectrixDrawing& operator=(const TDirectrixDrawing&) = delete;
+      : TExerciseDrawing(exercise, picture, strip) {}
 
-  // The mapping at the current ViewSpan. Precondition: ViewSpan is set and
-  // the picture is not empty.
-  Plane CurrentPlane() const;
+  // From TExerciseDrawing, as in the two-foci drawing: CurrentPlane(),
+  // Model(), ZahyoHeimen_Draw(), TenP_Dsp() (marks P and writes the point
+  // box), PaintBox1MouseDown(X, Y) (places P and repaints) and
+  // ScrollBar1Scroll(ScrollPos) (zooms and repaints).
 
-  // The exercise drawn, whose handlers the controls run.
-  Exercise& Model() const { return exercise_; }
-
-  void ZahyoHeimen_Draw();                  // wipes the area, draws border, grid and axes
   void Ten_Dsp(TRealPoint P, TColor color);  // marks a point of the plane with a dot
   void Zanzo_Dsp();                         // marks every remembered hit, oldest layer first
   void Chokusen_Dsp();                      // draws the confirmed ℓ across the area
-  void TenP_Dsp();                          // marks P and writes the point box
   void Sen_Dsp();                           // locus test: result box, P, path, remembering a hit
 
   // The repaint: wipe and grid, ℓ once its kind and k are typed, the
@@ -70,21 +66,14 @@ class TDirectrixDrawing {
   // confirmed, as the two-foci exercise marks F1), P once placed, and the
   // locus test once the conditions are confirmed and P is placed.
   void PaintBox1Paint();
-  // A press of any mouse button at pixel (X, Y) of the area: places P and
-  // repaints.
-  void PaintBox1MouseDown(std::int32_t X, std::int32_t Y);
-  // A notification of the zoom scroll bar with its new position (0..100):
-  // ViewSpan from it, and a repaint.
-  void ScrollBar1Scroll(std::int32_t ScrollPos);
   // The confirm key. When it fixes the conditions: a fresh grid, a blank
   // text strip, ℓ, the hits of the layers kept and F (P and the path come
   // back at the next repaint).
   Kettei BtnKetteiClick();
 
  private:
-  Exercise& exercise_;
-  TPicture& picture_;
-  TTextStrip& strip_;
+  friend TExerciseDrawing;
+  TRealPoint& P() { return exercise_.State.P; }
 };
 
 }  // namespace tanrelo::directrix

@@ -20,6 +20,7 @@
 
 #include "exercise/Keypad.h"
 #include "exercise/Plane.h"
+#include "picture/ExerciseDrawing.h"
 #include "picture/Picture.h"
 
 namespace tanrelo {
@@ -62,46 +63,33 @@ class TTextStrip {
   ~TTextStrip() = default;
 };
 
-class TPlaneDrawing {
+class TPlaneDrawing : public TExerciseDrawing<TPlaneDrawing, Exercise> {
  public:
   // Draws the exercise's state on picture and writes texts on strip; none
   // of them is owned. The picture's size is the drawing area's.
   TPlaneDrawing(Exercise& exercise, TPicture& picture, TTextStrip& strip)
-      : exercise_(exercise), picture_(picture), strip_(strip) {}
-  TPlaneDrawing(const TPlaneDrawing&) = delete;
-  TPlaneDrawing& operator=(const TPlaneDrawing&) = delete;
+      : TExerciseDrawing(exercise, picture, strip) {}
 
-  // The mapping between plane units and the picture's pixels at the current
-  // ViewSpan. Precondition: ViewSpan is set and the picture is not empty.
-  Plane CurrentPlane() const;
+  // From TExerciseDrawing: CurrentPlane(), Model(), ZahyoHeimen_Draw(),
+  // TenP_Dsp() (marks P and writes the point box), PaintBox1MouseDown(X, Y)
+  // (places P and repaints) and ScrollBar1Scroll(ScrollPos) (zooms and
+  // repaints).
 
-  // The exercise drawn, whose handlers the controls run.
-  Exercise& Model() const { return exercise_; }
-
-  void ZahyoHeimen_Draw();     // wipes the area, draws border, grid and axes
   void Ten_Dsp(TRealPoint P);  // marks a point of the plane with a dot
   void Zanzo_Dsp();            // marks every remembered hit, oldest first
-  void TenP_Dsp();             // marks P and writes the point box
   void Sen_Dsp();              // locus test: result box, P, path, remembering a hit
 
   // The repaint: wipe and grid, remembered hits, F1, P and F2 as far as they
   // are entered and placed, and the locus test once all three are.
   void PaintBox1Paint();
-  // A press of any mouse button at pixel (X, Y) of the area: places P and
-  // repaints.
-  void PaintBox1MouseDown(std::int32_t X, std::int32_t Y);
-  // A notification of the zoom scroll bar with its new position (0..100):
-  // ViewSpan from it, and a repaint.
-  void ScrollBar1Scroll(std::int32_t ScrollPos);
   // The confirm key. When it fixes the conditions: a fresh grid, a blank text
   // strip and the two fixed points (P and the path come back at the next
   // repaint).
   Kettei BtnKetteiClick();
 
  private:
-  Exercise& exercise_;
-  TPicture& picture_;
-  TTextStrip& strip_;
+  friend TExerciseDrawing;
+  TRealPoint& P() { return exercise_.State.Zanzo[0]; }  // P is the after-images' slot 0
 };
 
 }  // namespace tanrelo

@@ -18,6 +18,8 @@
 #include "exercise/Palette.h"
 #include "exercise/Plane.h"
 
+#include "KeypadFixture.h"
+
 namespace tanrelo::directrix {
 namespace {
 
@@ -48,26 +50,11 @@ constexpr std::array<Sbn, kFieldCount> kSelectors{Sbn::XZahyo, Sbn::YZahyo, Sbn:
 Sbn SelectorOf(std::int32_t field) { return kSelectors[static_cast<std::size_t>(field - 1)]; }
 
 // Presses the field's selector unless it is down already.
-void Select(Exercise& ex, std::int32_t field) {
-  if (!ex.Button(SelectorOf(field)).Down) ex.Click(SelectorOf(field));
-}
+void Select(Exercise& ex, std::int32_t field) { keypad_tests::PressUnlessDown(ex, SelectorOf(field)); }
 
 // Everything the entry holds: the state and what the learner sees.
-struct Snapshot {
-  ExerciseState State;
-  std::array<std::string, kFieldCount> Labels;
-  std::array<SpeedButtonModel, kSpeedButtonCount> Buttons;
-};
-
-Snapshot Snap(const Exercise& ex) {
-  Snapshot s;
-  s.State = ex.State;
-  for (std::int32_t f = kFieldXZahyo; f <= kFieldRisinritu; ++f) {
-    s.Labels[static_cast<std::size_t>(f - 1)] = ex.Label(f);
-  }
-  for (std::size_t i = 0; i < kSpeedButtonCount; ++i) s.Buttons[i] = ex.Button(static_cast<Sbn>(i));
-  return s;
-}
+using Snapshot = keypad_tests::TSnapshot<ExerciseState, kFieldCount, kSpeedButtonCount>;
+Snapshot Snap(const Exercise& ex) { return keypad_tests::Snap<Sbn, kFieldCount, kSpeedButtonCount>(ex); }
 
 // One line per item, so that a failed comparison shows a readable difference.
 std::string Describe(const Snapshot& s) {
@@ -85,7 +72,7 @@ std::string Describe(const Snapshot& s) {
   for (std::size_t i = 0; i < kSpeedButtonCount; ++i) {
     const SpeedButtonModel& b = s.Buttons[i];
     o << kSpeedButtonDesigns[i].Name << (b.Down ? " down " : " up ")
-      << (b.FontColor == clRed ? "red" : b.FontColor == clMaroon ? "maroon" : "other") << "\n";
+      << keypad_tests::ColourName(b.FontColor) << "\n";
   }
   return o.str();
 }
@@ -219,8 +206,8 @@ const std::vector<KeyRow>& KeyRows() {
       {"line y＝, no digit (7 before)", Kesu, {0, 7, 2, "", ""}},
       {"line y＝, minus pending", Minus, {1, 7, 2, " y＝－", "－"}},
       {"line y＝, minus pending", Dot, {1, 7, 2, " y＝－", "－"}},
-      {"line y＝, minus pending", SenX, {1, 7, 1, " x＝", ""}},
-      {"line y＝, minus pending", SenY, {1, 7, 2, " y＝", ""}},
+      {"line y＝, minus pending", SenX, {1, 7, 1, " x＝－", "－"}},
+      {"line y＝, minus pending", SenY, {1, 7, 2, " y＝－", "－"}},
       {"line y＝, minus pending", Kesu, {0, 7, 2, "", ""}},
       {"line x＝7", Minus, {9, 7, 1, " x＝－", "－"}},
       {"line x＝7", Dot, {9, 7, 1, " x＝７", ""}},
@@ -229,8 +216,8 @@ const std::vector<KeyRow>& KeyRows() {
       {"line x＝7", Kesu, {0, 7, 1, "", ""}},
       {"line x＝7, minus pending", Minus, {9, 7, 1, " x＝－", "－"}},
       {"line x＝7, minus pending", Dot, {9, 7, 1, " x＝－", "－"}},
-      {"line x＝7, minus pending", SenX, {1, 7, 1, " x＝", ""}},
-      {"line x＝7, minus pending", SenY, {1, 7, 2, " y＝", ""}},
+      {"line x＝7, minus pending", SenX, {1, 7, 1, " x＝－", "－"}},
+      {"line x＝7, minus pending", SenY, {1, 7, 2, " y＝－", "－"}},
       {"line x＝7, minus pending", Kesu, {0, 7, 1, "", ""}},
 
       {"e cancelled (1.5)", Minus, {0, 15, 0, "", ""}},
@@ -443,22 +430,85 @@ TEST(DirectrixKeypadSelectors, ClicksFollowTheGroupRules) {
   }
 }
 
-// A minus belongs to the field it was typed in: moving the selection drops
-// it, and the field left shows what it holds again.
-TEST(DirectrixKeypadSelectors, ChangingTheSelectionDropsAPendingMinus) {
+// A pending minus belongs to no field, as in the two-foci exercise: it
+// stays across a change of selection and a confirmation, a key that does not
+// fit leaves it, and a digit that fits uses it (F's X or Y, the line's k) or
+// drops it (e). Each row starts from Prefilled() (F (1, −2), x＝3, e 1.5, F's
+// X selected), presses the steps in turn and checks the fields' values, the
+// labels and the pending minus after the last.
+struct Step {
+  std::int32_t field;  // the selector clicked first (0: none; 5: F's point button; 6: 決定)
+  std::vector<Key> keys;
+};
+
+struct CarryRow {
+  const char* what;
+  std::vector<Step> steps;
+  std::array<std::int32_t, 4> values;  // FXValue, FYValue, SenValue, RisinrituTenths
+  std::array<std::string_view, 4> labels;
+  std::string_view sign;
+  std::int32_t field;  // the field selected after the steps
+};
+
+TEST(DirectrixKeypadSelectors, APendingMinusStaysAcrossAChangeOfSelection) {
+  const CarryRow rows[] = {
+      {"X －, then Y: the minus shows in Y", {{0, {Minus}}, {2, {}}}, {1, -2, 3, 15},
+       {" １", " －", " x＝３", " １．５"}, "－", 2},
+      {"X －, then Y and ４", {{0, {Minus}}, {2, {D4}}}, {1, -4, 3, 15},
+       {" １", " －４", " x＝３", " １．５"}, "", 2},
+      {"X －, then Y and ０: never negative", {{0, {Minus}}, {2, {D0}}}, {1, 0, 3, 15},
+       {" １", " ０", " x＝３", " １．５"}, "", 2},
+      {"X －, then the line (x＝3) and ５", {{0, {Minus}}, {3, {D5}}}, {1, -2, -5, 15},
+       {" １", " －２", " x＝－５", " １．５"}, "", 3},
+      {"X －, then the line: 取消 drops it", {{0, {Minus}}, {3, {Kesu}}}, {1, -2, 3, 15},
+       {" １", " －２", "", " １．５"}, "", 3},
+      {"line cancelled, X －, then the line: ５ does not fit",
+       {{3, {Kesu}}, {1, {Minus}}, {3, {D5}}}, {1, -2, 3, 15}, {" １", " －２", "", " １．５"}, "－", 3},
+      {"line cancelled, X －, then the line: y＝ shows it, ５ takes it",
+       {{3, {Kesu}}, {1, {Minus}}, {3, {SenY}}}, {1, -2, 3, 15}, {" １", " －２", " y＝－", " １．５"}, "－", 3},
+      {"... and ５", {{3, {Kesu}}, {1, {Minus}}, {3, {SenY, D5}}}, {1, -2, -5, 15},
+       {" １", " －２", " y＝－５", " １．５"}, "", 3},
+      {"X －, then e (complete): ５ and ． do not fit", {{0, {Minus}}, {4, {D5, Dot}}}, {1, -2, 3, 15},
+       {" １", " －２", " x＝３", " １．５"}, "－", 4},
+      {"... and back to Y with ３", {{0, {Minus}}, {4, {D5}}, {2, {D3}}}, {1, -3, 3, 15},
+       {" １", " －３", " x＝３", " １．５"}, "", 2},
+      {"e cancelled, X －, then e: ２ drops it unused", {{4, {Kesu}}, {1, {Minus}}, {4, {D2}}}, {1, -2, 3, 20},
+       {" １", " －２", " x＝３", " ２"}, "", 4},
+      {"e cancelled, X －, then e: ． keeps it", {{4, {Kesu}}, {1, {Minus}}, {4, {Dot}}}, {1, -2, 3, 0},
+       {" １", " －２", " x＝３", " ０．"}, "－", 4},
+      {"Y －, F's point button, ６", {{2, {Minus}}, {5, {D6}}}, {-6, -2, 3, 15},
+       {" －６", " －２", " x＝３", " １．５"}, "", 1},
+      {"X －, X raised (X stays edited), ２", {{0, {Minus}}, {1, {D2}}}, {-2, -2, 3, 15},
+       {" －２", " －２", " x＝３", " １．５"}, "", 1},
+      {"line cancelled, X －, 決定 selects the line: y＝４", {{3, {Kesu}}, {1, {Minus}}, {6, {SenY, D4}}},
+       {1, -2, -4, 15}, {" １", " －２", " y＝－４", " １．５"}, "", 3},
+      {"X －, 決定 fixes (with X as it was), then ５", {{0, {Minus}}, {6, {D5}}}, {-5, -2, 3, 15},
+       {" －５", " －２", " x＝３", " １．５"}, "", 1},
+  };
+  for (const CarryRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    Exercise ex = Prefilled();
+    for (const Step& step : row.steps) {
+      if (step.field >= 1 && step.field <= 4) ex.Click(SelectorOf(step.field));
+      if (step.field == 5) ex.Click(Sbn::FZahyo);
+      if (step.field == 6) ex.BtnKetteiClick();
+      Press(ex, step.keys);
+    }
+    EXPECT_EQ(ex.State.FXValue, row.values[0]);
+    EXPECT_EQ(ex.State.FYValue, row.values[1]);
+    EXPECT_EQ(ex.State.SenValue, row.values[2]);
+    EXPECT_EQ(ex.State.RisinrituTenths, row.values[3]);
+    for (std::int32_t f = kFieldXZahyo; f <= kFieldRisinritu; ++f) {
+      EXPECT_EQ(ex.Label(f), row.labels[static_cast<std::size_t>(f - 1)]) << "field " << f;
+    }
+    EXPECT_EQ(ex.State.SignText, row.sign);
+    EXPECT_EQ(ex.State.ActiveField, row.field);
+  }
+  // The fixing row confirmed X as 1, before the minus was used.
   Exercise ex = Prefilled();
   Press(ex, {Minus});
-  ASSERT_EQ(ex.Label(kFieldXZahyo), " －");
-  ex.Click(Sbn::YZahyo);
-  EXPECT_EQ(ex.State.SignText, "");
-  EXPECT_EQ(ex.Label(kFieldXZahyo), " １");
-  Press(ex, {D4});
-  EXPECT_EQ(ex.State.FYValue, 4);
-
-  ex.Click(Sbn::YZahyo);  // raised: the field stays selected, and so does a minus
-  Press(ex, {Minus});
-  ex.Click(Sbn::YZahyo);
-  EXPECT_EQ(ex.State.SignText, "－");
+  ASSERT_EQ(ex.BtnKetteiClick(), Kettei::Fixed);
+  EXPECT_EQ(ex.State.F, (TRealPoint{1.0f, -2.0f}));
 }
 
 // ---------------------------------------------------------------------------

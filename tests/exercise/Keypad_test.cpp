@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ExerciseAsserts.h"
+#include "KeypadFixture.h"
 #include "exercise/ExerciseState.h"
 #include "exercise/Locus.h"
 #include "exercise/Palette.h"
@@ -62,11 +63,8 @@ constexpr std::array<Sbn, kFieldCount> kSelectors{Sbn::X1Zahyo, Sbn::Y1Zahyo, Sb
 std::size_t Index(Sbn b) { return static_cast<std::size_t>(b); }
 Sbn SelectorOf(std::int32_t field) { return kSelectors[static_cast<std::size_t>(field - 1)]; }
 
-// Presses the field's selector unless it is down already (a click on a
-// pressed selector would raise it).
-void Select(Exercise& ex, std::int32_t field) {
-  if (!ex.Button(SelectorOf(field)).Down) ex.Click(SelectorOf(field));
-}
+// Presses the field's selector unless it is down already.
+void Select(Exercise& ex, std::int32_t field) { keypad_tests::PressUnlessDown(ex, SelectorOf(field)); }
 
 // P placed, with `hits` distinct hits remembered before it.
 void PlaceP(Exercise& ex, TRealPoint p, int hits) {
@@ -79,26 +77,9 @@ void PlaceP(Exercise& ex, TRealPoint p, int hits) {
 }
 
 // Everything that the entry holds: the exercise state and what the learner sees.
-struct Snapshot {
-  ExerciseState State;
-  std::array<std::string, kFieldCount> Labels;
-  std::array<SpeedButtonModel, kSpeedButtonCount> Buttons;
-  friend bool operator==(const Snapshot&, const Snapshot&) = default;
-};
-
-Snapshot Snap(const Exercise& ex) {
-  Snapshot s;
-  s.State = ex.State;
-  for (std::int32_t f = kFieldX1Zahyo; f <= kFieldKyori; ++f) s.Labels[static_cast<std::size_t>(f - 1)] = ex.Label(f);
-  for (std::size_t i = 0; i < kSpeedButtonCount; ++i) s.Buttons[i] = ex.Button(static_cast<Sbn>(i));
-  return s;
-}
-
-std::string ColourName(TColor c) {
-  if (c == clRed) return "red";
-  if (c == clMaroon) return "maroon";
-  return "rgb(" + std::to_string(c.R) + "," + std::to_string(c.G) + "," + std::to_string(c.B) + ")";
-}
+using Snapshot = keypad_tests::TSnapshot<ExerciseState, kFieldCount, kSpeedButtonCount>;
+Snapshot Snap(const Exercise& ex) { return keypad_tests::Snap<Sbn, kFieldCount, kSpeedButtonCount>(ex); }
+using keypad_tests::ColourName;
 
 // One line per item, so that a failed comparison shows a readable difference.
 std::string Describe(const Snapshot& s) {

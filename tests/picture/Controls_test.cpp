@@ -14,6 +14,8 @@
 #include "exercise/Keypad.h"
 #include "picture/PlaneDrawing.h"
 
+#include "ControlTableAsserts.h"
+
 namespace tanrelo {
 namespace {
 
@@ -149,15 +151,7 @@ TEST_F(Press, UnknownNamesAndTheQuitKeyChangeNothing) {
 // Each name is found at its own row, so no row hides another, and every
 // handler name is the design's for one control only.
 TEST(ControlTable, NamesAndHandlersAreEachOnce) {
-  std::set<std::string_view> names;
-  std::set<std::string_view> handlers;
-  for (const TControl& c : ControlTable()) {
-    SCOPED_TRACE(std::string(c.Name));
-    EXPECT_TRUE(names.insert(c.Name).second);
-    EXPECT_TRUE(handlers.insert(c.Handler).second);
-    EXPECT_EQ(FindControl(c.Name), &c);
-    EXPECT_NE(c.Action, nullptr);
-  }
+  const auto names = picture_tests::ExpectEachNameAndHandlerOnce(ControlTable(), &FindControl);
   EXPECT_EQ(names.size(), 24u);  // ten digits, five other keys, seven selectors, retry and quit
 }
 

@@ -12,6 +12,8 @@
 #include "exercise/DirectrixKeypad.h"
 #include "picture/DirectrixDrawing.h"
 
+#include "ControlTableAsserts.h"
+
 namespace tanrelo::directrix {
 namespace {
 
@@ -106,14 +108,9 @@ TEST(DirectrixControlTable, AConfirmationThatOnlySelectsShowsTheEntryAlone) {
 // From the other side: every row is found at itself, each name and handler
 // once, and every speed button of the design is in the table.
 TEST(DirectrixControlTable, NamesAndHandlersAreEachOnce) {
-  std::set<std::string_view> names;
-  std::set<std::string_view> handlers;
+  const auto names = picture_tests::ExpectEachNameAndHandlerOnce(ControlTable(), &FindControl);
   for (const TControl& c : ControlTable()) {
-    SCOPED_TRACE(std::string(c.Name));
-    EXPECT_TRUE(names.insert(c.Name).second);
-    EXPECT_TRUE(handlers.insert(c.Handler).second);
-    EXPECT_EQ(FindControl(c.Name), &c);
-    EXPECT_EQ(c.Handler, c.Name == "BtnSai" ? std::string("Syokika") : std::string(c.Name) + "Click");
+    EXPECT_EQ(c.Handler, c.Name == "BtnSai" ? std::string("Syokika") : std::string(c.Name) + "Click") << c.Name;
   }
   for (const SpeedButtonDesign& d : kSpeedButtonDesigns) EXPECT_EQ(names.count(d.Name), 1u) << d.Name;
   EXPECT_EQ(names.size(), 23u);  // ten digits, six other keys, five selectors, retry and quit

@@ -11,25 +11,12 @@
 
 #include "exercise/DirectrixLocus.h"
 
+#include "RecordedStrip.h"
+
 namespace tanrelo::directrix {
 namespace {
 
-class RecordedStrip : public TTextStrip {
- public:
-  std::vector<std::string> writes;
-
-  void SetFontColor(TColor color) override { color_ = color; }
-  void TextRect(const TTextBox& box, std::int32_t x, std::int32_t y, const std::string& text) override {
-    const std::string name = box == kPointBox ? "point" : box == kResultBox ? "result" : box == kTextStrip ? "strip" : "?";
-    const std::string colour = color_ == clRed ? "red" : color_ == clPurple ? "purple" : "other";
-    EXPECT_EQ(x, box.Left);
-    EXPECT_EQ(y, box.Top);
-    writes.push_back(colour + " " + name + " " + text);
-  }
-
- private:
-  TColor color_ = clBlack;
-};
+using picture_tests::RecordedStrip;
 
 // Types F (x, y), the horizontal line y＝k and e (whole digit, then the
 // digit after the point, or -1 for none) on the keypad.

@@ -8,26 +8,12 @@
 
 #include "picture/PlaneDrawing.h"
 
+#include "RecordedStrip.h"
+
 namespace tanrelo {
 namespace {
 
-// Records every write on the text strip as "colour box text".
-class RecordedStrip : public TTextStrip {
- public:
-  std::vector<std::string> writes;
-
-  void SetFontColor(TColor color) override { color_ = color; }
-  void TextRect(const TTextBox& box, std::int32_t x, std::int32_t y, const std::string& text) override {
-    const std::string name = box == kPointBox ? "point" : box == kResultBox ? "result" : box == kTextStrip ? "strip" : "?";
-    const std::string colour = color_ == clRed ? "red" : color_ == clPurple ? "purple" : "other";
-    EXPECT_EQ(x, box.Left);
-    EXPECT_EQ(y, box.Top);
-    writes.push_back(colour + " " + name + " " + text);
-  }
-
- private:
-  TColor color_ = clBlack;
-};
+using picture_tests::RecordedStrip;
 
 class WorkedExample : public ::testing::Test {
  protected:
