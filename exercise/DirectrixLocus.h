@@ -15,7 +15,7 @@
 // area gives 2.24 pixels for the ellipse and 2.27 for the parabola (1.69 at
 // 0.03, 2.81 at 0.05). The band narrows towards the vertex, where PF − PD
 // changes fastest, and widens along the arms. One tolerance serves every e:
-// round the same F and ℓ the band is 2.60 pixels for e 0.5 and 1.66 for e 2.
+// round the same F and ℓ the band is 3.25 pixels for e 0.5 and 1.66 for e 2.
 // tests/exercise measures these bands.
 //
 // The layers: hits are remembered in the newest layer, 100 at most, as the

@@ -130,10 +130,11 @@ TEST(DirectrixBand, TheEllipseAndTheHyperbolaOfTheWorkedExampleAreNear) {
     });
     return static_cast<double>(hits) / length;
   };
-  // e 0.5: centre (0, 8/3), semi-axes a = 10/3 along y, b = 5/√3.
+  // e 0.5: vertices (0, 2/3) and (0, 6), so centre (0, 10/3), semi-axes
+  // a = 8/3 along y and b = a·√(1 − e²) = 4/√3.
   const double ellipse = LengthInPixels(span, 0.0, 2.0 * std::numbers::pi, [](double t, double& x, double& y) {
-    x = 5.0 / std::sqrt(3.0) * std::cos(t);
-    y = 8.0 / 3.0 + 10.0 / 3.0 * std::sin(t);
+    x = 4.0 / std::sqrt(3.0) * std::cos(t);
+    y = 10.0 / 3.0 + 8.0 / 3.0 * std::sin(t);
   });
   // e 2: centre (0, −10/3), a = 8/3 along y, b = 8/√3; both branches.
   auto branch = [](double sign) {
