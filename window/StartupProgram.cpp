@@ -12,7 +12,7 @@
 
 namespace tanrelo {
 
-int RunProgram(int argc, char** argv, const char* fallbackName,
+int RunProgram(int argc, char** argv, const char* fallbackName, const TProgramIdentity& program,
                const std::function<std::unique_ptr<QWidget>()>& makeForm) {
   BeginStartup();
   AvoidSilentSessionBus();
@@ -24,7 +24,7 @@ int RunProgram(int argc, char** argv, const char* fallbackName,
   // The font configuration is read on a second thread while the
   // application connects to the display.
   std::jthread fontConfiguration = LoadFontConfiguration();
-  TApplication app(appArgc, appArgv);
+  TApplication app(appArgc, appArgv, program);
   CheckScreen();
   SetStartupStage(StartupStage::Fonts);
   if (fontConfiguration.joinable()) fontConfiguration.join();

@@ -12,10 +12,13 @@
 
 namespace tanrelo {
 
-// Runs the program from main's arguments: only argv[0] reaches the
-// application (fallbackName when there is none). makeForm builds the form
-// once the application and the fonts are ready. Gives the exit status.
-int RunProgram(int argc, char** argv, const char* fallbackName,
+struct TProgramIdentity;
+
+// Runs the program that identifies itself by PROGRAM (window/Application.h)
+// from main's arguments: only argv[0] reaches the application (fallbackName
+// when there is none). makeForm builds the form once the application and the
+// fonts are ready. Gives the exit status.
+int RunProgram(int argc, char** argv, const char* fallbackName, const TProgramIdentity& program,
                const std::function<std::unique_ptr<QWidget>()>& makeForm);
 
 }  // namespace tanrelo
