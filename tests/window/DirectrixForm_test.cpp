@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QSet>
 #include <map>
@@ -19,6 +20,7 @@
 #include "exercise/Texts.h"
 #include "picture/DirectrixControls.h"
 #include "picture/DirectrixDrawing.h"
+#include "window/Application.h"
 #include "window/Directrixsrc.h"
 #include "window/Quorvelsrc.h"
 
@@ -170,6 +172,19 @@ TEST(DirectrixAccessibility, EveryControlHasANameOfItsOwn) {
   QAccessibleInterface* sen = QAccessible::queryAccessibleInterface(form.LblSen);
   EXPECT_EQ(sen->role(), QAccessible::EditableText);
   EXPECT_TRUE(sen->state().readOnly);
+}
+
+// The program's window icon is the installed icon, pixel for pixel, in the
+// two-foci icon's colours, and the program names its windows by its own
+// desktop entry.
+TEST(DirectrixProgram, WindowIconIsTheInstalledIcon) {
+  const QImage icon = kDirectrixProgram.IconImage().convertToFormat(QImage::Format_RGB32);
+  const QImage installed(QStringLiteral(TANRELO_DATA_DIR "/org.tanrelo.Directrix.png"));
+  ASSERT_FALSE(installed.isNull());
+  EXPECT_EQ(icon, installed.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(kDirectrixProgram.IconImage().colorTable(), ProgramIconImage().colorTable());
+  EXPECT_NE(icon, ProgramIconImage().convertToFormat(QImage::Format_RGB32));
+  EXPECT_STREQ(kDirectrixProgram.ApplicationId, "org.tanrelo.Directrix");
 }
 
 // ---- the worked example ----
