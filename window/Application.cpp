@@ -22,11 +22,13 @@ TApplication::ExceptionReporter& Reporter() {
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+TApplication::TApplication(int& argc, char** argv) : TApplication(argc, argv, kTwoFociProgram) {}
+
+TApplication::TApplication(int& argc, char** argv, const TProgramIdentity& program) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Tanrelo"));
   // On Wayland the app id is the desktop entry's name.
-  setDesktopFileName(QString::fromLatin1(kApplicationId));
-  setWindowIcon(ProgramIcon());
+  setDesktopFileName(QString::fromLatin1(program.ApplicationId));
+  setWindowIcon(QIcon(QPixmap::fromImage(program.IconImage())));
   // Qt's own texts (the scroll bar's menu, a message box's buttons) are
   // Japanese as every other text of the program, whatever the user's
   // language. Without Qt's translations installed they stay in English.
@@ -68,10 +70,31 @@ void TApplication::CreateNativeWindow(QWidget& window) {
   // it creates its first window; the application keeps its own name (which
   // assistive technology reads out) for everything else.
   const QString name = applicationName();
-  setApplicationName(QString::fromLatin1(kApplicationId));
+  setApplicationName(desktopFileName());
   window.winId();
   setApplicationName(name);
 }
+
+namespace {
+
+// A 32 x 32 icon drawn in four of the palette's colours, row by row.
+QImage IconFromRows(const char* const (&rows)[32]) {
+  QImage image(32, 32, QImage::Format_Indexed8);
+  image.setColorTable({qRgb(clMoneyGreen.R, clMoneyGreen.G, clMoneyGreen.B),  // '.' background
+                       qRgb(clSilver.R, clSilver.G, clSilver.B),              // '#' axes
+                       qRgb(clFuchsia.R, clFuchsia.G, clFuchsia.B),           // 'a' the curve
+                       qRgb(clMaroon.R, clMaroon.G, clMaroon.B)});            // 'b' the conditions
+  for (int y = 0; y < 32; ++y) {
+    uchar* line = image.scanLine(y);
+    for (int x = 0; x < 32; ++x) {
+      const char key = rows[y][x];
+      line[x] = key == '#' ? 1 : key == 'a' ? 2 : key == 'b' ? 3 : 0;
+    }
+  }
+  return image;
+}
+
+}  // namespace
 
 QImage ProgramIconImage() {
   // The same pixels as the icon installed for the desktop. Built here from
@@ -110,19 +133,47 @@ QImage ProgramIconImage() {
       "................#...............",
       "................#...............",
       "................................"};
-  QImage image(32, 32, QImage::Format_Indexed8);
-  image.setColorTable({qRgb(clMoneyGreen.R, clMoneyGreen.G, clMoneyGreen.B),  // '.' background
-                       qRgb(clSilver.R, clSilver.G, clSilver.B),              // '#' axes
-                       qRgb(clFuchsia.R, clFuchsia.G, clFuchsia.B),           // 'a' the ellipse
-                       qRgb(clMaroon.R, clMaroon.G, clMaroon.B)});            // 'b' the foci
-  for (int y = 0; y < 32; ++y) {
-    uchar* line = image.scanLine(y);
-    for (int x = 0; x < 32; ++x) {
-      const char key = kRows[y][x];
-      line[x] = key == '#' ? 1 : key == 'a' ? 2 : key == 'b' ? 3 : 0;
-    }
-  }
-  return image;
+  return IconFromRows(kRows);
+}
+
+QImage DirectrixIconImage() {
+  // The installed icon's pixels: data/org.tanrelo.Directrix.svg drawn by
+  // rsvg-convert at 32 x 32 and mapped onto these four colours without
+  // dithering.
+  static const char* const kRows[32] = {
+      "................................",
+      "................#...............",
+      "................#...............",
+      "................#...............",
+      ".aa.............#.............aa",
+      ".aa.............#.............aa",
+      "..aa............#............aa.",
+      "..aa............#............aa.",
+      "...aa...........#...........aa..",
+      "...aaa..........#..........aaa..",
+      "....aa..........#..........aa...",
+      ".....aa.........#.........aa....",
+      ".....aaa........b........aaa....",
+      "......aaa......bbb......aaa.....",
+      ".......aaa....bbbbb....aaa......",
+      "........aaa....bbb....aaa.......",
+      ".########aaaa###b###aaaa#######.",
+      "...........aaaaaaaaaaa..........",
+      "............aaaaaaaaa...........",
+      "................#...............",
+      "................#...............",
+      ".bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb.",
+      ".bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb.",
+      "................#...............",
+      "................#...............",
+      "................#...............",
+      "................#...............",
+      "................#...............",
+      "................#...............",
+      "................#...............",
+      "................#...............",
+      "................................"};
+  return IconFromRows(kRows);
 }
 
 QIcon ProgramIcon() { return QIcon(QPixmap::fromImage(ProgramIconImage())); }

@@ -15,6 +15,9 @@ class TApplication : public QApplication {
   Q_OBJECT
 
  public:
+  // The application of the program that identifies itself by PROGRAM.
+  TApplication(int& argc, char** argv, const struct TProgramIdentity& program);
+  // The two-foci exercise's program.
   TApplication(int& argc, char** argv);
 
   bool notify(QObject* receiver, QEvent* event) override;
@@ -38,9 +41,23 @@ class TApplication : public QApplication {
 // The application id: the desktop entry's name, the Wayland app id and the
 // X window class.
 inline constexpr char kApplicationId[] = "org.tanrelo.Tanrelo";
+inline constexpr char kDirectrixApplicationId[] = "org.tanrelo.Directrix";
 
 // The program's 32 x 32 icon in 16 colours: an ellipse with its two foci.
 QImage ProgramIconImage();
 QIcon ProgramIcon();
+// The focus-and-directrix program's icon, in the same colours: a parabola
+// with its focus and its directrix.
+QImage DirectrixIconImage();
+
+// What tells the programs of the package apart on the desktop: the
+// application id (named as the desktop entry is) and the window's icon (the
+// installed icon, pixel for pixel).
+struct TProgramIdentity {
+  const char* ApplicationId;
+  QImage (*IconImage)();
+};
+inline constexpr TProgramIdentity kTwoFociProgram{kApplicationId, &ProgramIconImage};
+inline constexpr TProgramIdentity kDirectrixProgram{kDirectrixApplicationId, &DirectrixIconImage};
 
 }  // namespace tanrelo

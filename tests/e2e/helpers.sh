@@ -18,10 +18,13 @@ E2E_DIR="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
 # UI_X, UI_Y, UI_W, UI_H: each control's rectangle in logical pixels of the
 # window's client area, read from the form's .ui file.
 declare -A UI_X UI_Y UI_W UI_H
+# E2E_FORM names the form's design in window/ (the two-foci form's unless the
+# test sets it before sourcing this file).
+E2E_FORM="${E2E_FORM:-Quorvelsrc.ui}"
 e2e_read_form() {
   local table name x y w h
-  table="$(python3 "$E2E_DIR/ui_geometry.py" "$E2E_DIR/../../window/Quorvelsrc.ui")" ||
-    e2e_die "cannot read the form's controls from window/Quorvelsrc.ui"
+  table="$(python3 "$E2E_DIR/ui_geometry.py" "$E2E_DIR/../../window/$E2E_FORM")" ||
+    e2e_die "cannot read the form's controls from window/$E2E_FORM"
   while read -r name x y w h; do
     UI_X[$name]=$x; UI_Y[$name]=$y; UI_W[$name]=$w; UI_H[$name]=$h
   done <<<"$table"

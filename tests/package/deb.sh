@@ -36,19 +36,23 @@ if command -v lintian >/dev/null; then
 fi
 
 dpkg-deb -x "$DEB" "$WORK/root"
-# The desktop entry names the window class the program gives its window.
-entry="$WORK/root/usr/share/applications/org.tanrelo.Tanrelo.desktop"
-grep -qx 'StartupWMClass=org.tanrelo.Tanrelo' "$entry" || fail "the desktop entry's StartupWMClass is not its name"
-if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
-  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
-    "$1" & pid=$!
-    # Found by its window class, which must be the desktop entry'"'"'s name.
-    if timeout 20 xdotool search --sync --onlyvisible --class "^org\.tanrelo\.Tanrelo\$" >/dev/null
-    then ok=0; else ok=1; fi
-    kill $pid 2>/dev/null; wait $pid 2>/dev/null
-    exit $ok' _ "$WORK/root/usr/bin/tanrelo" || fail "the packaged program did not show its window"
-  echo "the packaged program shows its window"
-fi
+# Each desktop entry names the window class its program gives its window,
+# and the packaged program shows its window under that class.
+for program in "org.tanrelo.Tanrelo tanrelo" "org.tanrelo.Directrix tanrelo-directrix"; do
+  read -r id binary <<<"$program"
+  entry="$WORK/root/usr/share/applications/$id.desktop"
+  grep -qx "StartupWMClass=$id" "$entry" || fail "the desktop entry's StartupWMClass is not its name ($id)"
+  if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
+      "$1" & pid=$!
+      # Found by its window class, which must be the desktop entry'"'"'s name.
+      if timeout 20 xdotool search --sync --onlyvisible --class "^${2//./\\.}\$" >/dev/null
+      then ok=0; else ok=1; fi
+      kill $pid 2>/dev/null; wait $pid 2>/dev/null
+      exit $ok' _ "$WORK/root/usr/bin/$binary" "$id" || fail "the packaged $binary did not show its window"
+    echo "the packaged $binary shows its window"
+  fi
+done
 if command -v weston >/dev/null; then
   bash "$HERE/../e2e/wayland.sh" "$WORK/root/usr/bin/tanrelo" "$WORK/wayland" ||
     fail "the packaged program did not start on Wayland"

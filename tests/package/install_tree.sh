@@ -18,20 +18,28 @@ if ! diff -u "$HERE/expected_files.txt" "$ROOT.found"; then
 fi
 rm -f "$ROOT.found"
 
-[ -x "$ROOT/usr/bin/tanrelo" ] || fail "usr/bin/tanrelo is not executable"
-desktop="$ROOT/usr/share/applications/org.tanrelo.Tanrelo.desktop"
-grep -qx 'Name=Tanrelo' "$desktop" || fail "desktop entry: Name"
-grep -q '^Comment\[ja\]=' "$desktop" || fail "desktop entry: Japanese comment"
-grep -qx 'Categories=Education;Math;' "$desktop" || fail "desktop entry: categories"
-grep -qx 'Exec=tanrelo' "$desktop" || fail "desktop entry: Exec"
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$desktop" || fail "desktop-file-validate"
-fi
-if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --no-net "$ROOT/usr/share/metainfo/org.tanrelo.Tanrelo.metainfo.xml" >/dev/null \
-    || fail "appstreamcli validate"
-fi
-file "$ROOT/usr/share/icons/hicolor/32x32/apps/org.tanrelo.Tanrelo.png" | grep -q 'PNG image data, 32 x 32' \
-  || fail "the 32 x 32 icon is not a 32 x 32 PNG"
-grep -q '<svg' "$ROOT/usr/share/icons/hicolor/scalable/apps/org.tanrelo.Tanrelo.svg" || fail "scalable icon"
+# Each program with its desktop entry, metainfo and icons: ID NAME BINARY.
+check_program() {
+  local id="$1" name="$2" binary="$3"
+  [ -x "$ROOT/usr/bin/$binary" ] || fail "usr/bin/$binary is not executable"
+  local desktop="$ROOT/usr/share/applications/$id.desktop"
+  grep -qx "Name=$name" "$desktop" || fail "$id desktop entry: Name"
+  grep -q '^Comment\[ja\]=' "$desktop" || fail "$id desktop entry: Japanese comment"
+  grep -qx 'Categories=Education;Math;' "$desktop" || fail "$id desktop entry: categories"
+  grep -qx "Exec=$binary" "$desktop" || fail "$id desktop entry: Exec"
+  grep -qx "Icon=$id" "$desktop" || fail "$id desktop entry: Icon"
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$desktop" || fail "desktop-file-validate $id"
+  fi
+  if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$ROOT/usr/share/metainfo/$id.metainfo.xml" >/dev/null \
+      || fail "appstreamcli validate $id"
+  fi
+  grep -q "<binary>$binary</binary>" "$ROOT/usr/share/metainfo/$id.metainfo.xml" || fail "$id metainfo: binary"
+  file "$ROOT/usr/share/icons/hicolor/32x32/apps/$id.png" | grep -q 'PNG image data, 32 x 32' \
+    || fail "the 32 x 32 icon $id is not a 32 x 32 PNG"
+  grep -q '<svg' "$ROOT/usr/share/icons/hicolor/scalable/apps/$id.svg" || fail "scalable icon $id"
+}
+check_program org.tanrelo.Tanrelo 'Tanrelo' tanrelo
+check_program org.tanrelo.Directrix 'Tanrelo: Focus and Directrix' tanrelo-directrix
 echo "install tree: ok ($(wc -l <"$HERE/expected_files.txt") files)"

@@ -123,19 +123,23 @@ inline void Type(QWidget* form, Qt::Key key) {
   Settle();
 }
 
-// The key of the keypad with this caption.
-inline QPushButton* KeyOf(TQuorvel_Form& form, const QString& caption) {
-  for (QPushButton* key : form.GroupBox1->findChildren<QPushButton*>()) {
+// The key of the keypad with this caption, on either form.
+template <class Form>
+QPushButton* KeyOf(Form& form, const QString& caption) {
+  const QWidget* keypad = form.GroupBox1;
+  for (QPushButton* key : keypad->findChildren<QPushButton*>()) {
     if (key->text() == caption) return key;
   }
   return nullptr;
 }
 
 // Clicks keys of the keypad, by caption, and speed buttons, by name.
-inline void Press(TQuorvel_Form& form, std::initializer_list<const char16_t*> keys) {
+template <class Form>
+void Press(Form& form, std::initializer_list<const char16_t*> keys) {
   for (const char16_t* k : keys) {
     const QString what = U(k);
-    QWidget* w = what.startsWith("Sbn") ? form.findChild<QWidget*>(what) : KeyOf(form, what);
+    const QWidget& window = form;
+    QWidget* w = what.startsWith("Sbn") ? window.findChild<QWidget*>(what) : KeyOf(form, what);
     ASSERT_NE(w, nullptr) << "no key " << what.toStdString();
     Click(w);
   }
@@ -150,7 +154,8 @@ inline void EnterWorkedExample(TQuorvel_Form& form) {
 
 // The strip as it must look with `text` written in `colour` into `box` of a
 // blank strip, drawn with the form's own strip font.
-inline QImage StripShowing(TQuorvel_Form& form, const QRect& box, const QString& text, TColor colour) {
+template <class Form>
+QImage StripShowing(Form& form, const QRect& box, const QString& text, TColor colour) {
   QImage strip(form.ClientArea->Strip().size(), QImage::Format_RGB32);
   strip.fill(ToQColor(clMoneyGreen));
   TCanvas canvas(&strip);
@@ -162,8 +167,8 @@ inline QImage StripShowing(TQuorvel_Form& form, const QRect& box, const QString&
 }
 
 // Whether the box of the strip shows exactly `text` in `colour`.
-inline ::testing::AssertionResult BoxShows(TQuorvel_Form& form, const QRect& box, const QString& text,
-                                           TColor colour) {
+template <class Form>
+::testing::AssertionResult BoxShows(Form& form, const QRect& box, const QString& text, TColor colour) {
   const QImage expected = StripShowing(form, box, text, colour).copy(box);
   const QImage actual = form.ClientArea->Strip().copy(box);
   QImage blank(box.size(), QImage::Format_RGB32);
@@ -203,12 +208,13 @@ inline bool IsBlank(const QImage& strip, const QRect& box) {
 }
 
 // A form at its design size, shown, exposed and active.
-class ShownForm : public ::testing::Test {
+template <class Form>
+class ShownFormOf : public ::testing::Test {
  protected:
   void SetUp() override { ShowAt(QSize(1017, 713)); }
 
   void ShowAt(QSize size) {
-    form_ = std::make_unique<TQuorvel_Form>();
+    form_ = std::make_unique<Form>();
     form_->resize(size);
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
@@ -216,8 +222,8 @@ class ShownForm : public ::testing::Test {
     Settle();
   }
 
-  TQuorvel_Form& Form() { return *form_; }
-  const ExerciseState& State() { return form_->Model().State; }
+  Form& TheForm() { return *form_; }
+  const auto& State() { return form_->Model().State; }
   // The drawing area's picture in the screen's 32-bit colours.
   QImage Drawing() { return form_->PaintBox1->Image().convertToFormat(QImage::Format_RGB32); }
   const QImage& Strip() { return form_->ClientArea->Strip(); }
@@ -227,7 +233,13 @@ class ShownForm : public ::testing::Test {
     ClickAt(form_->PaintBox1, QPoint(x, y), button, modifiers);
   }
 
-  std::unique_ptr<TQuorvel_Form> form_;
+  std::unique_ptr<Form> form_;
+};
+
+// The two-foci form, as the window tests mostly use it.
+class ShownForm : public ShownFormOf<TQuorvel_Form> {
+ protected:
+  TQuorvel_Form& Form() { return TheForm(); }
 };
 
 }  // namespace tanrelo::test
