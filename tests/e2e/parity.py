@@ -1,6 +1,6 @@
 """The desktop's side of the input table that the page shares (parity.json).
 
-    parity.py TANRELO OUTDIR [--measure] [ROW_NAME...]
+    parity.py TANRELO OUTDIR [--measure] [--form=directrix] [ROW_NAME...]
 
 Runs under a private X display and D-Bus session (parity.sh sets them up).
 For each row of the table it starts TANRELO afresh, sends the row's steps as
@@ -9,7 +9,9 @@ what the learner sees through the assistive-technology bus (the focused
 control, the entry labels, the zoom bar's position, the text strip, the
 selector that is down, a context menu's items) and compares it with the
 row's expected values. --measure prints what was seen, row by row, as JSON,
-and compares nothing. On a failure the program's output and a screenshot of
+and compares nothing. --form=directrix runs the focus-and-directrix form's
+rows (the table's "directrix" part) on its program, TANRELO being
+tanrelo-directrix. On a failure the program's output and a screenshot of
 the row stay in OUTDIR.
 """
 
@@ -26,20 +28,31 @@ from gi.repository import GLib
 from accessible import descendants
 
 HERE = os.path.dirname(os.path.realpath(__file__))
-DESIGN = os.path.join(HERE, "..", "..", "window", "Quorvelsrc.ui")
 TABLE = os.path.join(HERE, "parity.json")
 
 EXE, OUT = sys.argv[1], sys.argv[2]
 MEASURE = "--measure" in sys.argv[3:]
+DIRECTRIX = "--form=directrix" in sys.argv[3:]
 ONLY = [a for a in sys.argv[3:] if not a.startswith("--")]
 
-ENTRIES = ["定点Ｆ１のX座標の入力欄", "定点Ｆ１のY座標の入力欄", "定点Ｆ２のX座標の入力欄", "定点Ｆ２のY座標の入力欄",
-           "２定点からの距離の和・差の入力欄"]
-SELECTORS = {
-    "定点Ｆ１の座標": "SbnF1Zahyo", "定点Ｆ１のX座標": "SbnX1Zahyo", "定点Ｆ１のY座標": "SbnY1Zahyo",
-    "定点Ｆ２の座標": "SbnF2Zahyo", "定点Ｆ２のX座標": "SbnX2Zahyo", "定点Ｆ２のY座標": "SbnY2Zahyo",
-    "２定点からの距離の和・差": "SbnKyori",
-}
+# Each form's design, its entry labels (by accessible name, in the model's
+# field order) and its selectors (accessible name: design name).
+if DIRECTRIX:
+    DESIGN = os.path.join(HERE, "..", "..", "window", "Directrixsrc.ui")
+    ENTRIES = ["定点ＦのX座標の入力欄", "定点ＦのY座標の入力欄", "定直線ℓの入力欄", "離心率ｅの入力欄"]
+    SELECTORS = {
+        "定点Ｆの座標": "SbnFZahyo", "定点ＦのX座標": "SbnXZahyo", "定点ＦのY座標": "SbnYZahyo",
+        "定直線ℓ": "SbnSen", "離心率ｅ": "SbnRisinritu",
+    }
+else:
+    DESIGN = os.path.join(HERE, "..", "..", "window", "Quorvelsrc.ui")
+    ENTRIES = ["定点Ｆ１のX座標の入力欄", "定点Ｆ１のY座標の入力欄", "定点Ｆ２のX座標の入力欄", "定点Ｆ２のY座標の入力欄",
+               "２定点からの距離の和・差の入力欄"]
+    SELECTORS = {
+        "定点Ｆ１の座標": "SbnF1Zahyo", "定点Ｆ１のX座標": "SbnX1Zahyo", "定点Ｆ１のY座標": "SbnY1Zahyo",
+        "定点Ｆ２の座標": "SbnF2Zahyo", "定点Ｆ２のX座標": "SbnX2Zahyo", "定点Ｆ２のY座標": "SbnY2Zahyo",
+        "２定点からの距離の和・差": "SbnKyori",
+    }
 KEYS = {  # the table's key names as xdotool spells them
     "Tab": "Tab", "Shift+Tab": "shift+Tab", "ArrowLeft": "Left", "ArrowRight": "Right", "ArrowUp": "Up",
     "ArrowDown": "Down", "PageUp": "Prior", "PageDown": "Next", "Home": "Home", "End": "End", "Space": "space",
@@ -288,7 +301,8 @@ def run_row(row):
 
 def main():
     with open(TABLE, encoding="utf-8") as f:
-        rows = json.load(f)["rows"]
+        table = json.load(f)
+    rows = table["directrix"]["rows"] if DIRECTRIX else table["rows"]
     if ONLY:
         rows = [r for r in rows if r["name"] in ONLY]
     failures = 0

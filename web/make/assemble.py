@@ -2,9 +2,10 @@
 """Assembles the web edition's served folder.
 
 Copies the page's own files, bundles its modules into one app.js
-(bundle.py), writes the control table from the window's design, makes the
+(bundle.py), writes each form's page (page.html filled for it) and control
+table from its window design (forms.py), makes the
 fonts and the icons (only when their inputs changed), copies the WebAssembly
-module, and stamps the service worker's cache name with a hash of everything
+modules, and stamps the service worker's cache name with a hash of everything
 it caches, so that a new build replaces the old cache.
 
 On the way the page's files take the facts they share with the program (see
@@ -19,6 +20,7 @@ import sys
 
 import bundle
 import facts
+import forms
 import make_page
 
 HERE = os.path.dirname(os.path.abspath(__file__))  # the build scripts
@@ -29,8 +31,10 @@ ENTRY = "app.js"
 # The page's other scripts, served as they are: the classic script that
 # answers a folder opened from disk.
 PAGE_FILES = ["fromdisk.js"]
-TEMPLATES = ["index.html", "manifest.webmanifest"]
-MODULE_FILES = ["tanrelo_web.js", "tanrelo_web.wasm"]
+# Each form's page is made from this one.
+PAGE_TEMPLATE = "page.html"
+# Filled once, from the first form's design.
+TEMPLATES = ["manifest.webmanifest"]
 
 
 def newer(output, inputs):
@@ -57,7 +61,6 @@ def write_if_changed(data, dst):
 def main():
     a = argparse.ArgumentParser()
     a.add_argument("--page", required=True, help="the page's own files (web/page)")
-    a.add_argument("--design", required=True)
     a.add_argument("--module", required=True)
     a.add_argument("--out", required=True)
     args = a.parse_args()
@@ -65,8 +68,16 @@ def main():
     os.makedirs(os.path.join(out, "fonts"), exist_ok=True)
     os.makedirs(os.path.join(out, "icons"), exist_ok=True)
 
-    design = make_page.read_design(args.design)
-    make_page.write_controls(design, os.path.join(out, "controls.js"))
+    designs = {form.name: make_page.read_design(form.design, form) for form in forms.FORMS}
+    design = designs[forms.FORMS[0].name]
+    with open(os.path.join(args.page, PAGE_TEMPLATE), encoding="utf-8") as f:
+        page = f.read()
+    for form in forms.FORMS:
+        make_page.write_controls(designs[form.name], os.path.join(out, form.controls))
+        text = make_page.fill(page, designs[form.name], form.page, form)
+        write_if_changed(text.encode("utf-8"), os.path.join(out, form.page))
+        for name in form.module_files:
+            copy_if_changed(os.path.join(args.module, name), os.path.join(out, name))
     for name in PAGE_FILES:
         copy_if_changed(os.path.join(args.page, name), os.path.join(out, name))
     write_if_changed(bundle.bundle(args.page, ENTRY).encode("utf-8"), os.path.join(out, ENTRY))
@@ -82,16 +93,16 @@ def main():
         write_if_changed(text.encode("utf-8"), os.path.join(out, name))
     with open(os.path.join(args.page, "style.css"), encoding="utf-8") as f:
         write_if_changed((make_page.style_header(design) + f.read()).encode("utf-8"), os.path.join(out, "style.css"))
-    for name in MODULE_FILES:
-        copy_if_changed(os.path.join(args.module, name), os.path.join(out, name))
 
     shared = [os.path.join(HERE, "facts.py")]
     fonts_script = os.path.join(HERE, "make_fonts.py")
     fonts_stamp = os.path.join(out, "fonts", facts.FACES[0].out_file)
-    fonts_inputs = [fonts_script, args.design, *shared, os.path.join(HERE, "font_checks.py"),
-                    os.path.join(HERE, "FONTS.txt.in"), facts.FACES_H, facts.TEXTS_H]
+    fonts_inputs = [fonts_script, *(form.design for form in forms.FORMS), *shared, os.path.join(HERE, "forms.py"),
+                    os.path.join(HERE, "font_checks.py"), os.path.join(HERE, "FONTS.txt.in"), facts.FACES_H,
+                    *facts.MODEL_TEXTS_H]
     if newer(fonts_stamp, fonts_inputs):
-        subprocess.run([sys.executable, fonts_script, "--ui", args.design, "--out", os.path.join(out, "fonts")],
+        designs_args = [arg for form in forms.FORMS for arg in ("--ui", form.design)]
+        subprocess.run([sys.executable, fonts_script, *designs_args, "--out", os.path.join(out, "fonts")],
                        check=True)
     icons_script = os.path.join(HERE, "make_icons.py")
     icons_stamp = os.path.join(out, "icons", "icon-512.png")
@@ -105,7 +116,7 @@ def main():
             path = os.path.join(root, name)
             # Not the worker itself, nor what is made from the folder after
             # it (the one-file page and the checksums).
-            if os.path.relpath(path, out) in ("sw.js", "tanrelo.html", "SHA256SUMS"):
+            if os.path.relpath(path, out) in ("sw.js", "SHA256SUMS", *(form.single for form in forms.FORMS)):
                 continue
             digest.update(os.path.relpath(path, out).encode())
             with open(path, "rb") as f:

@@ -9,7 +9,11 @@ place each is written:
     the selectors' order       exercise/Keypad.h (enum Sbn)
     the entry fields' order    exercise/ExerciseState.h (kField...)
     the page's faces           picture/Faces.h (FACES below)
-    the texts the model shows  exercise/Texts.h
+    the texts the model shows  exercise/Texts.h, exercise/DirectrixTexts.h
+
+The selectors, the entry fields and the handlers are each form's own: the
+readers take the form's file (forms.py names them), the first form's by
+default.
 
 The page's generators (make_page.py, make_icons.py, assemble.py) and
 make_fonts.py take them from here; nothing else in web/ spells them. Each
@@ -29,6 +33,9 @@ KEYPAD_H = os.path.join(ROOT, "exercise", "Keypad.h")
 STATE_H = os.path.join(ROOT, "exercise", "ExerciseState.h")
 FACES_H = os.path.join(ROOT, "picture", "Faces.h")
 TEXTS_H = os.path.join(ROOT, "exercise", "Texts.h")
+DIRECTRIX_TEXTS_H = os.path.join(ROOT, "exercise", "DirectrixTexts.h")
+# Every header of texts the model and the picture can show, of both exercises.
+MODEL_TEXTS_H = (TEXTS_H, DIRECTRIX_TEXTS_H)
 
 
 class Face:

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes the web page's three Japanese fonts.
 
-    python3 web/make/make_fonts.py --ui window/Quorvelsrc.ui --out DIR
+    python3 web/make/make_fonts.py [--ui window/Quorvelsrc.ui --ui window/Directrixsrc.ui] --out DIR
 
 The desktop program draws its form with the installed IPA fonts (IPAPGothic,
 IPAMincho and IPAPMincho stand in for the faces the form names). The page
@@ -65,7 +65,8 @@ except ImportError:
         os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON, os.path.abspath(__file__), *sys.argv[1:]])
     sys.exit("make_fonts: fontTools is missing; install Debian's python3-fonttools and python3-brotli")
 
-from facts import FACES, model_texts
+from facts import FACES, MODEL_TEXTS_H, model_texts
+from forms import FORMS
 from font_checks import KEPT_NAME_IDS, check_face
 
 NOTES_TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "FONTS.txt.in")
@@ -86,6 +87,7 @@ PAGE_TEXTS = (
     "このページを開けませんでした。ページを読み込み直してください。",
     "新しい版があります。読み込み直すと切り替わります。",
     "読み込み直す",
+    *(form.title for form in FORMS),  # each page's link to the other
 )
 
 # Printable ASCII, so that no Latin letter, digit or sign ever shows a box.
@@ -100,8 +102,9 @@ def ui_strings(ui_path):
     return [e.text for e in tree.iter("string") if e.text and id(e) not in spoken]
 
 
-def character_list(ui_path):
-    texts = [*ui_strings(ui_path), *model_texts().values(), *PAGE_TEXTS, ASCII_PRINTABLE]
+def character_list(ui_paths):
+    texts = [*(s for ui in ui_paths for s in ui_strings(ui)),
+             *(t for header in MODEL_TEXTS_H for t in model_texts(header).values()), *PAGE_TEXTS, ASCII_PRINTABLE]
     chars = {c for text in texts for c in text if c.isprintable() or c == "\u3000"}
     return sorted(chars)
 
@@ -247,11 +250,12 @@ def fonts_txt(chars, made, package_copyright):
 
 def main():
     parser = argparse.ArgumentParser(description="Makes the web page's subset fonts.")
-    parser.add_argument("--ui", required=True, help="the form (window/Quorvelsrc.ui)")
+    parser.add_argument("--ui", action="append",
+                        help="a form's design, once for each (every form of forms.py by default)")
     parser.add_argument("--out", required=True, help="folder to write the fonts and notes into")
     args = parser.parse_args()
 
-    chars = character_list(args.ui)
+    chars = character_list(args.ui or [form.design for form in FORMS])
     for face in FACES:
         if not os.path.exists(face.source):
             sys.exit(f"make_fonts: {face.source} is missing; install "

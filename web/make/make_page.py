@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the web page's control table from the form's design.
 
-The window's design (window/Quorvelsrc.ui) is the one source of the layout:
+A form's window design (window/Quorvelsrc.ui, window/Directrixsrc.ui: see
+forms.py) is the one source of the layout:
 every control's name, kind, place, size, caption, face, colours, tab order,
 handler and accessible name. This reads it and writes controls.js, which the
 page builds itself from, so that nothing of the layout is typed a second time.
@@ -17,6 +18,7 @@ import sys
 import xml.etree.ElementTree as ET
 
 import facts
+import forms
 import policy
 
 KINDS = {
@@ -180,7 +182,7 @@ def colour_names(widget):
                 yield w.get("name"), v
 
 
-def shared_facts(form, everything):
+def shared_facts(form, everything, page_form):
     """The facts beside the layout, checked against the design: every colour
     the design names is in the palette, every face it names has a font, and
     the model's selectors and entry labels are controls of the right kind."""
@@ -194,7 +196,7 @@ def shared_facts(form, everything):
         if font and font["family"] not in faces:
             sys.exit(f"make_page.py: {w.get('name')} names the face {font['family']}, which no page font stands in for")
     kinds = {c["name"]: c["kind"] for c in everything}
-    selectors, labels = facts.selectors(), facts.entry_labels()
+    selectors, labels = facts.selectors(page_form.keypad), facts.entry_labels(page_form.state)
     for names, kind in ((selectors, "speed"), (labels, "label")):
         for name in names:
             if kinds.get(name) != kind:
@@ -214,13 +216,16 @@ def shared_facts(form, everything):
     }
 
 
-def read_design(ui_path):
-    """The control table of the design at ui_path, with the shared facts."""
+def read_design(ui_path, page_form=None):
+    """The control table of the design at ui_path, with the shared facts;
+    page_form is its form of forms.py (by default the one of that design,
+    or the first)."""
+    page_form = page_form or forms.by_design(ui_path)
     root = ET.parse(ui_path).getroot()
     form = root.find("widget")
     # A button's handler is the one the model's press table names for it;
     # the design's own connections name the rest (the area, the zoom bar).
-    slots = facts.control_handlers()
+    slots = facts.control_handlers(page_form.handlers)
     for conn in root.iter("connection"):
         if conn.findtext("receiver") == form.get("name"):
             slots[conn.findtext("sender")] = conn.findtext("slot").split("(")[0]
@@ -238,7 +243,7 @@ def read_design(ui_path):
     if order != tabs:
         sys.exit(f"make_page.py: the tab order {tabs} does not follow the controls' nesting: {order}")
     check_roles(design["surface"])
-    design.update(shared_facts(form, list(in_document_order(design["surface"]))))
+    design.update(shared_facts(form, list(in_document_order(design["surface"])), page_form))
     # What a press shows, as the module's answer spells it; the number each
     # strip write names its box by; the strip's canvas.
     design["pressBits"] = facts.press_bits()
@@ -247,14 +252,26 @@ def read_design(ui_path):
     return design
 
 
-def fill(text, design, where):
+def fill(text, design, where, page_form=None):
     """text with each @clName@ replaced by that colour as #RRGGBB, each
     @Control.accessibleName@ by that control's accessible name and
-    @ContentSecurityPolicy@ by the page's own policy, for the page's files
-    that cannot read the control table (the HTML, the manifest). Any other
-    @word@ is an error: a placeholder left behind would reach the browser."""
+    @ContentSecurityPolicy@ by the page's own policy, and the page's own
+    files and words by page_form's (forms.py; the first form's by default):
+    @Description@, @Controls@, @Module@ (the module's name), @Single@ (the
+    page in one file), @OtherPage@, @OtherSingle@ and @OtherTitle@ (the other
+    exercise's page), for the page's files that cannot read the control table
+    (the HTML, the manifest). Any other @word@ is an error: a placeholder left
+    behind would reach the browser."""
+    page_form = page_form or forms.FORMS[0]
+    other = forms.other(page_form)
+    own = {"Description": page_form.description, "Controls": page_form.controls, "Module": page_form.module,
+           "Single": page_form.single, "OtherPage": other.page, "OtherSingle": other.single,
+           "OtherTitle": other.title}
+
     def one(m):
         key = m.group(1)
+        if key in own:
+            return own[key]
         if key == "ContentSecurityPolicy":
             return policy.page()
         if key in design["colors"]:

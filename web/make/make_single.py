@@ -3,8 +3,10 @@
 
     python3 web/make/make_single.py WWW
 
-From the assembled folder WWW, writes WWW/tanrelo.html: the same page with
-everything it loads inside it. The style, with the three fonts as data URLs;
+From the assembled folder WWW, writes each form's page as one file
+(forms.py: WWW/tanrelo.html from index.html, WWW/tanrelo-directrix.html from
+directrix.html): the same page with everything it loads inside it, its link
+to the other exercise going to the other one-file page beside it. The style, with the three fonts as data URLs;
 the control table and the module's loader, inline, and the page's modules
 as one inline module script, the bundle the folder serves as app.js
 (bundle.py: a bundle bundles to itself, and a folder of modules works too); the
@@ -21,7 +23,7 @@ icon as data URLs, and nothing may be loaded from anywhere (default-src
 LICENSE-IPA.txt, as the folder carries them) travel inside the file, in a
 comment at its top.
 
-Any part of index.html this script expects and does not find stops the
+Any part of the page this script expects and does not find stops the
 build: a page that changed must be looked at here too.
 """
 import base64
@@ -31,12 +33,17 @@ import re
 import sys
 
 import bundle
+import forms
 import policy
 
 FONTS = ["TanreloPGothic", "TanreloMincho", "TanreloPMincho"]
-# The classic scripts, in the order index.html runs them; the page's modules
-# run after them, from ENTRY.
-SCRIPTS = ["controls.js", "tanrelo_web.js"]
+# The classic scripts, in the order the page runs them (the form's control
+# table and its module's loader); the page's modules run after them, from
+# ENTRY.
+def scripts_of(form):
+    return [form.controls, f"{form.module}.js"]
+
+
 ENTRY = "app.js"
 # The classic script that answers a folder opened from disk: the file needs
 # no answer.
@@ -59,7 +66,7 @@ def replace_once(text, pattern, replacement, what):
     """Replaces the one match of pattern; none or several stop the build."""
     found = re.findall(pattern, text)
     if len(found) != 1:
-        sys.exit(f"make_single.py: index.html has {len(found)} of {what}, not one")
+        sys.exit(f"make_single.py: the page has {len(found)} of {what}, not one")
     return re.sub(pattern, lambda _: replacement, text)
 
 
@@ -87,8 +94,14 @@ def licence_comment(www):
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make_single.py WWW")
-    www = sys.argv[1]
-    page = read(os.path.join(www, "index.html"))
+    for form in forms.FORMS:
+        write_single(sys.argv[1], form)
+
+
+def write_single(www, form):
+    page = read(os.path.join(www, form.page))
+    scripts_in = scripts_of(form)
+    other = forms.other(form)
 
     style = read(os.path.join(www, "style.css"))
     for face in FONTS:
@@ -97,8 +110,8 @@ def main():
                              f'url("data:font/woff2;base64,{data}")', f"{face}'s url in style.css")
     style = inline_safe(style, "style.css")
 
-    scripts = [inline_safe(read(os.path.join(www, name)), name) for name in SCRIPTS]
-    wasm = b64(read(os.path.join(www, "tanrelo_web.wasm"), "rb"))
+    scripts = [inline_safe(read(os.path.join(www, name)), name) for name in scripts_in]
+    wasm = b64(read(os.path.join(www, f"{form.module}.wasm"), "rb"))
     # The loader is handed the module's bytes, so it fetches nothing.
     loader = ("'use strict';\n"
               "window.TanreloModule = ((make, bytes) => (options = {}) => make({ ...options, wasmBinary: bytes }))(\n"
@@ -122,22 +135,25 @@ def main():
     page = re.sub(r'<link rel="(?:module)?preload"[^>]*>\n', "", page)
     # The line that sends a visitor of the folder opened from disk here.
     page = replace_once(page, r'<div id="FromDisk"[^>]*>.*?</div>\n', "", "the from-disk line")
-    for name in [*SCRIPTS, FROM_DISK]:
+    for name in [*scripts_in, FROM_DISK]:
         page = replace_once(page, r'<script src="' + re.escape(name) + r'" defer></script>\n', "",
                             f"the script {name}")
     page = replace_once(page, r'<script type="module" src="' + re.escape(ENTRY) + r'"></script>\n', "",
                         f"the module {ENTRY}")
     # At the end of the body, where the deferred scripts ran: the page's
     # elements are there when they run, and the modules, deferred, run last.
+    # The other exercise, from disk: its own one file beside this one.
+    page = replace_once(page, r'<a href="' + re.escape(other.page) + '">',
+                        f'<a href="{other.single}">', "the link to the other exercise")
     inline = "".join(f"<script>{s}</script>\n" for s in scripts) + f'<script type="module">{modules}</script>\n'
     page = replace_once(page, r"</body>", inline + "</body>", "the body's end")
-    if re.search(r'\b(?:src|href)="(?!data:)', page):
-        sys.exit("make_single.py: the page still refers to another file: " +
-                 re.search(r'\b(?:src|href)="(?!data:)[^"]*"', page).group(0))
+    elsewhere = r'\b(?:src|href)="(?!data:|' + re.escape(other.single) + '")[^"]*"'
+    if re.search(elsewhere, page):
+        sys.exit("make_single.py: the page still refers to another file: " + re.search(elsewhere, page).group(0))
     page = replace_once(page, r"<!doctype html>\n", "<!doctype html>\n" + licence_comment(www),
                         "the doctype")
 
-    out = os.path.join(www, "tanrelo.html")
+    out = os.path.join(www, form.single)
     with open(out + ".tmp", "w", encoding="utf-8") as f:
         f.write(page)
     os.replace(out + ".tmp", out)

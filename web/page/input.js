@@ -132,7 +132,9 @@ export function wireFocus(form) {
     }
     if (button && event.key in ARROWS) {
       to = (at + ARROWS[event.key] + order.length) % order.length;
-    } else if (event.key === 'Tab' && installedWindow()) {
+    } else if ((event.key === 'Tab' || event.code === 'Tab') && installedWindow()) {
+      // WebKitGTK names Shift+Tab's key Unidentified (its ISO_Left_Tab); the
+      // key's code is still Tab.
       if (!event.shiftKey && at === order.length - 1) to = 0;
       if (event.shiftKey && at === 0) to = order.length - 1;
     }

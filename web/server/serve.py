@@ -37,15 +37,16 @@ from functools import partial
 
 # The page's policy is written once, beside the page's build scripts.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "make"))
+import forms  # noqa: E402
 import policy  # noqa: E402
 
 # The page's own policy, and what only a header can add to it (no framing).
 CONTENT_SECURITY_POLICY = policy.served()
 
-# The page in one file carries its own policy, which allows its inline
+# Each page in one file carries its own policy, which allows its inline
 # script and style by their hashes; the header only adds what a page's own
 # policy cannot say.
-ONE_FILE = "tanrelo.html"
+ONE_FILES = tuple("/" + form.single for form in forms.FORMS)
 ONE_FILE_POLICY = policy.one_file_header()
 
 HEADERS = {
@@ -185,7 +186,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if getattr(self, "allow", False):
             self.send_header("Allow", "GET, HEAD")
             self.allow = False
-        one_file = urllib.parse.urlsplit(getattr(self, "path", "") or "").path.endswith("/" + ONE_FILE)
+        one_file = urllib.parse.urlsplit(getattr(self, "path", "") or "").path.endswith(ONE_FILES)
         for name, value in HEADERS.items():
             if name == "Content-Security-Policy" and one_file:
                 value = ONE_FILE_POLICY

@@ -1,15 +1,16 @@
 // web_reference: the drawing area's picture as the web page must show it,
 // made natively from the same exercise model and picture layer.
 //
-//   web_reference OUT.rgb ACTION...
+//   web_reference OUT.rgb [directrix] ACTION...
 //
-// It starts as the page starts (the exercise initialised at the zoom scroll
+// With "directrix" first, the focus-and-directrix exercise (directrix.html),
+// else the two-foci exercise (index.html). It starts as the page starts (the exercise initialised at the zoom scroll
 // bar's position 51, a white 660 x 660 picture, the first repaint), runs the
 // actions in order and writes the picture as raw RGB, row by row, three bytes
 // a pixel, to OUT.rgb ("-" for standard output). The browser tests compare
 // the page's canvas with it byte for byte.
 //
-// Actions:
+// Actions of the two-foci exercise:
 //   Btn00..Btn09 BtnMinus BtnKesu      the keypad's keys
 //   BtnKyoriWa BtnKyoriSa              the sum and difference keys
 //   BtnKettei                          confirm (draws when it fixes the conditions)
@@ -19,6 +20,9 @@
 //   click:X,Y                          a press on the drawing area at pixel (X, Y)
 //   scroll:P                           the zoom scroll bar moved to P (0..100)
 //   paint                              a repaint
+// Actions of the focus-and-directrix exercise: the name of any control of
+// its press table (picture/DirectrixControls.h), pressed as the page presses
+// it, and click:X,Y, scroll:P and paint as above.
 //
 // A wrong action ends the tool with status 2 and a message, before anything
 // is written.
@@ -31,7 +35,10 @@
 #include <string_view>
 #include <vector>
 
+#include "exercise/DirectrixKeypad.h"
 #include "exercise/Keypad.h"
+#include "picture/DirectrixControls.h"
+#include "picture/DirectrixDrawing.h"
 #include "picture/PlaneDrawing.h"
 
 namespace {
@@ -74,6 +81,77 @@ bool ParseInt(std::string_view text, std::int32_t low, std::int32_t high, std::i
   out = value;
   return true;
 }
+
+// The actions both exercises share, on the drawing: a click, the zoom bar
+// moved (position follows it) and a repaint. False if the action is none of
+// them or is malformed.
+template <class Drawing>
+bool RunAreaAction(Drawing& drawing, std::int32_t& position, std::string_view action) {
+  if (action == "paint") {
+    drawing.PaintBox1Paint();
+    return true;
+  }
+  constexpr std::string_view kClick = "click:";
+  if (action.starts_with(kClick)) {
+    const std::string_view xy = action.substr(kClick.size());
+    const std::size_t comma = xy.find(',');
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    if (comma == std::string_view::npos || !ParseInt(xy.substr(0, comma), 0, kAreaSize - 1, x) ||
+        !ParseInt(xy.substr(comma + 1), 0, kAreaSize - 1, y)) {
+      return false;
+    }
+    drawing.PaintBox1MouseDown(x, y);
+    return true;
+  }
+  constexpr std::string_view kScroll = "scroll:";
+  if (action.starts_with(kScroll)) {
+    std::int32_t p = 0;
+    if (!ParseInt(action.substr(kScroll.size()), 0, 100, p)) return false;
+    position = p;
+    drawing.ScrollBar1Scroll(p);
+    return true;
+  }
+  return false;
+}
+
+// The picture as raw RGB, row by row.
+std::vector<unsigned char> RgbOf(const TPicture& picture) {
+  std::vector<unsigned char> rgb;
+  rgb.reserve(static_cast<std::size_t>(kAreaSize) * kAreaSize * 3);
+  for (std::int32_t y = 0; y < kAreaSize; ++y) {
+    for (std::int32_t x = 0; x < kAreaSize; ++x) {
+      const TColor c = picture.Pixel(x, y);
+      rgb.push_back(c.R);
+      rgb.push_back(c.G);
+      rgb.push_back(c.B);
+    }
+  }
+  return rgb;
+}
+
+// The focus-and-directrix exercise: each key pressed by its name through the
+// form's press table, as the page presses it.
+struct DirectrixSession {
+  directrix::Exercise exercise;
+  TPicture picture{kAreaSize, kAreaSize, clWhite};
+  SilentStrip strip;
+  directrix::TDirectrixDrawing drawing{exercise, picture, strip};
+  std::int32_t position = kStartPosition;
+
+  DirectrixSession() {
+    exercise.Syokika(position);
+    drawing.PaintBox1Paint();
+  }
+
+  bool Run(std::string_view action) {
+    if (directrix::FindControl(action) != nullptr) {
+      directrix::PressControl(drawing, action, "", position);
+      return true;
+    }
+    return RunAreaAction(drawing, position, action);
+  }
+};
 
 struct Session {
   Exercise exercise;
@@ -124,46 +202,7 @@ struct Session {
       exercise.Syokika(position);
       return true;
     }
-    if (action == "paint") {
-      drawing.PaintBox1Paint();
-      return true;
-    }
-    constexpr std::string_view kClick = "click:";
-    if (action.starts_with(kClick)) {
-      const std::string_view xy = action.substr(kClick.size());
-      const std::size_t comma = xy.find(',');
-      std::int32_t x = 0;
-      std::int32_t y = 0;
-      if (comma == std::string_view::npos || !ParseInt(xy.substr(0, comma), 0, kAreaSize - 1, x) ||
-          !ParseInt(xy.substr(comma + 1), 0, kAreaSize - 1, y)) {
-        return false;
-      }
-      drawing.PaintBox1MouseDown(x, y);
-      return true;
-    }
-    constexpr std::string_view kScroll = "scroll:";
-    if (action.starts_with(kScroll)) {
-      std::int32_t p = 0;
-      if (!ParseInt(action.substr(kScroll.size()), 0, 100, p)) return false;
-      position = p;
-      drawing.ScrollBar1Scroll(p);
-      return true;
-    }
-    return false;
-  }
-
-  std::vector<unsigned char> Rgb() const {
-    std::vector<unsigned char> rgb;
-    rgb.reserve(static_cast<std::size_t>(kAreaSize) * kAreaSize * 3);
-    for (std::int32_t y = 0; y < kAreaSize; ++y) {
-      for (std::int32_t x = 0; x < kAreaSize; ++x) {
-        const TColor c = picture.Pixel(x, y);
-        rgb.push_back(c.R);
-        rgb.push_back(c.G);
-        rgb.push_back(c.B);
-      }
-    }
-    return rgb;
+    return RunAreaAction(drawing, position, action);
   }
 };
 
@@ -171,17 +210,27 @@ struct Session {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: web_reference OUT.rgb [ACTION...]\n");
+    std::fprintf(stderr, "usage: web_reference OUT.rgb [directrix] [ACTION...]\n");
     return 2;
   }
   const std::string out = argv[1];
   // A wrong action stops the tool with nothing written, so that a typing
   // error in a test's table reads as such and not as a picture that differs.
-  Session session;
-  for (int i = 2; i < argc; ++i) {
-    if (!session.Run(argv[i])) Fail("unknown or malformed action '" + std::string(argv[i]) + "'");
+  const bool directrix = argc > 2 && std::string_view(argv[2]) == "directrix";
+  const auto runAll = [&](auto& session) {
+    for (int i = directrix ? 3 : 2; i < argc; ++i) {
+      if (!session.Run(argv[i])) Fail("unknown or malformed action '" + std::string(argv[i]) + "'");
+    }
+    return RgbOf(session.picture);
+  };
+  std::vector<unsigned char> rgb;
+  if (directrix) {
+    DirectrixSession session;
+    rgb = runAll(session);
+  } else {
+    Session session;
+    rgb = runAll(session);
   }
-  const std::vector<unsigned char> rgb = session.Rgb();
 
   const bool toStdout = out == "-";
   std::FILE* f = toStdout ? stdout : std::fopen(out.c_str(), "wb");

@@ -12,12 +12,14 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const SOURCE_ROOT = path.resolve(here, '..', '..');
 const DESIGN = path.join(SOURCE_ROOT, 'window', 'Quorvelsrc.ui');
 
-function readDesignTable() {
+// A form's control table as the build wrote it into the served folder
+// (controls.js the first form's, directrix_controls.js the second's).
+export function readDesignTable(file = 'controls.js') {
   const dir = process.env.TANRELO_WEB_DIR;
   if (!dir) return null;
-  const text = fs.readFileSync(path.join(dir, 'controls.js'), 'utf8');
+  const text = fs.readFileSync(path.join(dir, file), 'utf8');
   const m = /window\.TanreloDesign = ([^]*);\s*$/.exec(text);
-  assert.ok(m, `${dir}/controls.js does not set window.TanreloDesign`);
+  assert.ok(m, `${dir}/${file} does not set window.TanreloDesign`);
   return JSON.parse(m[1]);
 }
 export const TABLE = readDesignTable();

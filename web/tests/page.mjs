@@ -255,8 +255,9 @@ export async function clickArea(page, x, y, { touch = false } = {}) {
   await withFrame(page, () => (touch ? page.tap(p.x, p.y) : page.click(p.x, p.y)));
 }
 
-// What the learner sees of the entry and the strip.
-export async function view(page) {
+// What the learner sees of the entry and the strip; a form other than the
+// first names its selectors and entry labels (its control table's).
+export async function view(page, { selectors = SELECTORS, labels = LABELS } = {}) {
   return page.evaluate(({ selectors, labels, zoom }) => {
     // The colour the caption's text is drawn in.
     const captionColour = (el) => {
@@ -281,7 +282,7 @@ export async function view(page) {
       position: Number(bar.getAttribute('aria-valuenow')),
       strip: strip(),
     };
-  }, { selectors: SELECTORS, labels: LABELS, zoom: ZOOM_ID });
+  }, { selectors, labels, zoom: ZOOM_ID });
 }
 
 // Checks the entry: which selector is down (and red, the others maroon), the

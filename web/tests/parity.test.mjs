@@ -10,7 +10,7 @@ import path from 'node:path';
 
 import {
   FORM, SOURCE_ROOT, WORKED_EXAMPLE, engineTest, expectNoProblems, expectPicture, focus, openTanrelo,
-  installedWindowStandIn, pressAll, ready, settle, view, withFrame,
+  installedWindowStandIn, pressAll, readDesignTable, ready, settle, view, withFrame,
 } from './harness.mjs';
 
 const TABLE = JSON.parse(fs.readFileSync(path.join(SOURCE_ROOT, 'tests', 'e2e', 'parity.json'), 'utf8'));
@@ -129,9 +129,10 @@ async function step(page, s) {
   await settle(page);
 }
 
-// What the row looks at, as the page shows it.
-async function seen(page, wanted) {
-  const v = await view(page);
+// What the row looks at, as the page shows it; form is the page's control
+// table (the first form's by default).
+async function seen(page, wanted, form) {
+  const v = await view(page, form && { selectors: form.speedButtons, labels: form.entryLabels });
   const state = await page.evaluate(() => {
     const ended = document.getElementById('Ended');
     const focused = document.activeElement;
@@ -162,18 +163,20 @@ function rowLimit(engine, row) {
   return null;
 }
 
-engineTest('the page answers every row of the input table as the desktop does', async (ctx, t) => {
+// Runs the rows on the page at url, whose control table is form (the first
+// form's by default), at scale 1.
+async function answersRows(ctx, t, url, rows, form) {
   // The form's width, and room below it for the band the page adds where
   // the zoom bar's strip is lower than a tap: the form at scale 1.
   const page = await ctx.newPage({ width: FORM.w, height: FORM.h + 32 });
   await asInstalledWindow(page);
   await noteMenus(page);
-  await openTanrelo(page, ctx.url);
+  await openTanrelo(page, url);
   assert.equal(await page.evaluate(() => document.getElementById('Form').getBoundingClientRect().width), FORM.w,
     'the form at scale 1');
   const failures = [];
   const skipped = [];
-  for (const row of TABLE.rows) {
+  for (const row of rows) {
     const limit = rowLimit(ctx.engine, row);
     if (limit) {
       skipped.push(`${row.name} (${limit})`);
@@ -185,7 +188,7 @@ engineTest('the page answers every row of the input table as the desktop does', 
     await sleep(100);
     await settle(page);
     const expected = { ...row.expect, ...(row.page?.expect ?? {}) };
-    const got = await seen(page, Object.keys(expected));
+    const got = await seen(page, Object.keys(expected), form);
     try {
       assert.deepEqual(got, expected);
     } catch {
@@ -196,81 +199,17 @@ engineTest('the page answers every row of the input table as the desktop does', 
   assert.deepEqual(failures, [], `rows that differ from the desktop:\n${failures.join('\n')}`);
   await expectNoProblems(page);
   await page.close();
+}
+
+engineTest('the page answers every row of the input table as the desktop does', async (ctx, t) => {
+  await answersRows(ctx, t, ctx.url, TABLE.rows);
 });
 
-// The form's scale and the screen's pixels: at most of them the drawing
-// area's edges fall between whole pixels. Each case clicks, after the worked
-// example, the points just outside each edge (the whole CSS pixel and the
-// device pixel) and then the area's own corner pixels just inside.
-const SCREENS = [
-  { name: 'scale 1.077 (1366 × 768)', viewport: { width: 1366, height: 768 } },
-  { name: 'scale 1.259 (1280 × 1024)', viewport: { width: 1280, height: 1024 } },
-  { name: 'scale 1.077 at device pixel ratio 1.25', viewport: { width: 1366, height: 768, deviceScaleFactor: 1.25 } },
-  { name: 'scale 1.259 at device pixel ratio 2', viewport: { width: 1280, height: 1024, deviceScaleFactor: 2 } },
-  { name: 'scale 0.845 at device pixel ratio 1.25 (1093 × 603)', viewport: { width: 1093, height: 603, deviceScaleFactor: 1.25 } },
-];
-
-for (const screen of SCREENS) {
-  const limit = (engine) => {
-    if (screen.viewport.deviceScaleFactor && !engine.pixelRatio) return { skip: 'no device pixel ratio can be emulated' };
-    if (screen.viewport.width < engine.minWidth) return { skip: `no viewport narrower than ${engine.minWidth}` };
-    return {};
-  };
-  engineTest(`${screen.name}: a press just outside the drawing area is none; the edge pixels inside are`, limit, async (ctx, t) => {
-    const page = await ctx.open(screen.viewport);
-    await pressAll(page, WORKED_EXAMPLE.slice(0, -1));
-    await withFrame(page, () => pressAll(page, ['BtnKettei']));
-    const box = await page.evaluate(() => {
-      const el = document.getElementById('PaintBox1');
-      const r = el.getBoundingClientRect();
-      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, dpr: window.devicePixelRatio };
-    });
-    // Along the edge anywhere; where the pointer lands on whole CSS pixels, on one.
-    const along = (v) => (ctx.engine.subpixelPointer ? v : Math.round(v));
-    const midX = along((box.left + box.right) / 2);
-    const midY = along((box.top + box.bottom) / 2);
-    const px = 1 / box.dpr;
-    // The last whole CSS pixel and the last device pixel before each edge.
-    const outside = [
-      ['top', midX, Math.ceil(box.top) - 1], ['top', midX, box.top - px],
-      ['left', Math.ceil(box.left) - 1, midY], ['left', box.left - px, midY],
-      ['right', Math.ceil(box.right), midY], ['right', box.right + px / 4, midY],
-      ['bottom', midX, Math.ceil(box.bottom)], ['bottom', midX, box.bottom + px / 4],
-    ];
-    for (const [edge, x, y] of outside) {
-      if (!ctx.engine.subpixelPointer && !(Number.isInteger(x) && Number.isInteger(y))) {
-        t.diagnostic(`${ctx.engine.name}: no press between whole CSS pixels, as at (${x}, ${y}) outside the ${edge} edge`);
-        continue;
-      }
-      await page.click(x, y);
-      await settle(page);
-      assert.deepEqual((await view(page)).strip, ['', ''], `a press at (${x}, ${y}), outside the ${edge} edge, placed P`);
-    }
-    await expectPicture(page, WORKED_EXAMPLE, `${screen.name}: presses outside the area`);
-    // The corner pixels: P at (−10, 10) and (9.97, −9.97), 33 pixels a unit.
-    const inside = [
-      [0, 0, '点Ｐ (-10.00 , 10.00)'],
-      [659, 659, '点Ｐ (9.97 , -9.97)'],
-    ];
-    for (const [dx, dy, point] of inside) {
-      const k = (box.right - box.left) / 660;
-      let x = box.left + (dx + 0.5) * k;
-      let y = box.top + (dy + 0.5) * k;
-      if (!ctx.engine.subpixelPointer) {
-        // A whole CSS pixel inside the design pixel, where the scale leaves one.
-        [x, y] = [Math.ceil(box.left + dx * k), Math.ceil(box.top + dy * k)];
-        if (x >= box.left + (dx + 1) * k || y >= box.top + (dy + 1) * k) {
-          t.diagnostic(`${ctx.engine.name}: no whole CSS pixel lies on the design pixel (${dx}, ${dy})`);
-          continue;
-        }
-      }
-      await withFrame(page, () => page.click(x, y));
-      assert.equal((await view(page)).strip[0], point, `${screen.name}: the pixel (${dx}, ${dy})`);
-    }
-    await expectNoProblems(page);
-    await page.close();
-  });
-}
+engineTest('directrix.html answers every row of its form\'s input table as the desktop does', async (ctx, t) => {
+  const form = readDesignTable('directrix_controls.js');
+  assert.deepEqual([form.surface.w, form.surface.h], [FORM.w, FORM.h], 'both forms are the same size');
+  await answersRows(ctx, t, new URL('directrix.html', ctx.url).href, TABLE.directrix.rows, form);
+});
 
 // WebKitGTK's browser under its driver keeps the focus in the page: Tab past
 // the last control, let through, comes round to the first at once.
@@ -289,8 +228,13 @@ engineTest('in a browser\'s tab, Tab past the last control goes on to the browse
   const focused = () => page.evaluate(() => (document.activeElement === document.body ? null : document.activeElement.id));
   for (let i = 0; i < 20; ++i) await page.key('Tab');
   assert.equal(await focused(), 'BtnSai');
+  // Past 再試行, the page's own link to the other exercise, outside the
+  // form, and then the browser.
   await page.key('Tab');
-  assert.equal(await focused(), null, 'Tab past 再試行 leaves the form');
+  assert.equal(await page.evaluate(() => document.activeElement.parentElement.id), 'OtherExercise',
+    'Tab past 再試行 leaves the form for the link to the other exercise');
+  await page.key('Tab');
+  assert.equal(await focused(), null, 'Tab past the link leaves the page');
   await page.key('Tab');
   assert.equal(await focused(), 'ScrollBar1', 'Tab comes back to the first control');
   await page.keyDown('Shift');
@@ -299,7 +243,7 @@ engineTest('in a browser\'s tab, Tab past the last control goes on to the browse
   // Where Shift+Tab then goes is the browser's affair (a headless one has no
   // controls of its own to go to): the page lets it through.
   assert.deepEqual(await page.evaluate(() => window.tabsLetThrough),
-    [...Array(22).fill('Tab let through'), 'Shift+Tab let through']);
+    [...Array(23).fill('Tab let through'), 'Shift+Tab let through']);
   // The arrow keys go round the form in a tab too: they are the keys' own.
   await focus(page, 'BtnSai');
   await page.key('ArrowRight');

@@ -107,9 +107,10 @@ test('the folder serves the page\'s modules as one app.js, and the one file runs
 
 test('tanrelo.html holds everything, under a policy of hashes, with the font licence inside', () => {
   const html = fs.readFileSync(SINGLE, 'utf8');
-  // No reference to another file: every src and href is a data URL.
+  // No reference to another file: every src and href is a data URL, but
+  // the link to the other exercise's one file beside it.
   const refs = [...html.matchAll(/\b(?:src|href)\s*=\s*"([^"]*)"/g)].map((m) => m[1]);
-  assert.deepEqual(refs.filter((r) => !r.startsWith('data:')), [], 'references to other files');
+  assert.deepEqual(refs.filter((r) => !r.startsWith('data:')), ['tanrelo-directrix.html'], 'references to other files');
   assert.ok(!html.includes('rel="manifest"'), 'a manifest link');
 
   const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html)?.[1];

@@ -23,9 +23,11 @@ ROOT = os.environ.get("TANRELO_ROOT", os.path.dirname(os.path.dirname(os.path.di
 MAKE = os.path.join(ROOT, "web", "make")  # the page's build scripts
 PAGE = os.path.join(ROOT, "web", "page")  # the page's own files
 UI = os.path.join(ROOT, "window", "Quorvelsrc.ui")
+DIRECTRIX_UI = os.path.join(ROOT, "window", "Directrixsrc.ui")
 sys.path.insert(0, MAKE)
 
 import facts  # noqa: E402
+import forms  # noqa: E402
 import font_checks  # noqa: E402
 import make_page  # noqa: E402
 import policy  # noqa: E402
@@ -39,6 +41,8 @@ ORIGINALS = {
 # Texts as the program and the page show them.
 SHOWN_TEXTS = (
     "点Ｐ (0.00 , 4.00)", "点Ｐ (-3.25 , -0.50)",
+    "ＰＦ＝4.00 ｅ×ＰＤ＝4.00 誤差＝0.00", " x＝－２", " y＝９", " １．５",
+    "２定点からの距離（楕円と双曲線）へ", "焦点と準線（放物線と離心率）へ",
     "距離の和＝10.00 誤差＝0.00", "距離の差＝5.99 誤差＝0.01",
     "和＝", "差＝", "－", "０１２３４５６７８９",
     "終了しました", "もう一度始める",
@@ -102,7 +106,8 @@ def png_pixels(data):
 class Fonts(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.tmp, cls.runs = two_runs("make_fonts.py", "--ui", UI)
+        # Cut from both forms' designs, as the page's build does by default.
+        cls.tmp, cls.runs = two_runs("make_fonts.py")
         cls.out = cls.runs[0]
         cls.fonts = {name: TTFont(os.path.join(cls.out, name)) for name in ORIGINALS}
 
@@ -118,7 +123,7 @@ class Fonts(unittest.TestCase):
         self.assertEqual(a, b)
 
     def test_every_shown_character_has_a_glyph(self):
-        chars = {c for t in (*ui_texts(UI), *SHOWN_TEXTS) for c in t}
+        chars = {c for t in (*ui_texts(UI), *ui_texts(DIRECTRIX_UI), *SHOWN_TEXTS) for c in t}
         for name, font in self.fonts.items():
             with self.subTest(font=name):
                 self.assertEqual(font.flavor, "woff2")
@@ -507,9 +512,11 @@ class Policy(unittest.TestCase):
             policy.one_file({"scrpit-src": ["'sha256-a'"]})
 
     def test_the_page_takes_it_at_assembly(self):
-        with open(os.path.join(PAGE, "index.html"), encoding="utf-8") as f:
-            page = make_page.fill(f.read(), make_page.read_design(UI), "index.html")
-        self.assertIn(f'<meta http-equiv="Content-Security-Policy" content="{policy.page()}">', page)
+        with open(os.path.join(PAGE, "page.html"), encoding="utf-8") as f:
+            template = f.read()
+        for form in forms.FORMS:
+            page = make_page.fill(template, make_page.read_design(form.design, form), form.page, form)
+            self.assertIn(f'<meta http-equiv="Content-Security-Policy" content="{policy.page()}">', page)
 
     def test_the_readme_s_server_blocks_carry_it_exactly(self):
         with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:

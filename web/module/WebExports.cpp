@@ -1,0 +1,101 @@
+// The small C interface the page's script calls, the same in both
+// exercises' modules: every key and click runs the very handlers the
+// desktop runs; the page shows the entry view, the texts written to the
+// strip and the picture's bytes. The exercise is the module's own
+// (TheWebExercise(), from its entry file).
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "web/module/WebPage.h"
+
+namespace tanrelo::web {
+
+void ToRgba(const TPicture& picture, std::vector<std::uint8_t>& rgba) {
+  std::uint8_t table[256][4] = {};
+  const std::vector<TColor>& colors = picture.ColorTable();
+  for (std::size_t i = 0; i < colors.size() && i < 256; ++i) {
+    table[i][0] = colors[i].R;
+    table[i][1] = colors[i].G;
+    table[i][2] = colors[i].B;
+    table[i][3] = 255;
+  }
+  const auto w = static_cast<std::size_t>(picture.Width());
+  const auto h = static_cast<std::size_t>(picture.Height());
+  rgba.resize(w * h * 4);
+  const std::uint8_t* bits = picture.Bits();
+  std::uint8_t* out = rgba.data();
+  for (std::size_t y = 0; y < h; ++y) {
+    const std::uint8_t* row = bits + y * picture.BytesPerLine();
+    for (std::size_t x = 0; x < w; ++x, out += 4) std::memcpy(out, table[row[x]], 4);
+  }
+}
+
+}  // namespace tanrelo::web
+
+using tanrelo::web::TheWebExercise;
+
+extern "C" {
+
+// The window's first activation at the zoom bar's position, and the first
+// paint of the drawing area.
+EMSCRIPTEN_KEEPALIVE void tw_start(std::int32_t scrollPosition) { TheWebExercise().Start(scrollPosition); }
+
+EMSCRIPTEN_KEEPALIVE void tw_mouse_down(std::int32_t x, std::int32_t y) { TheWebExercise().MouseDown(x, y); }
+
+EMSCRIPTEN_KEEPALIVE void tw_scroll(std::int32_t position) { TheWebExercise().Scroll(position); }
+
+// A click on the control of that design name, through the one press of a
+// control that the desktop's form runs too. caption is the key's caption as
+// shown (some keys' captions are data); scrollPosition is the zoom bar's
+// position, which the retry key reads. Gives the kShown bits of
+// picture/ControlTable.h: 0 when the name is no control of the form's table
+// (nothing changed), else kShownHandled with what to show again; BtnSyuryo
+// changes nothing and gives kShownQuit.
+EMSCRIPTEN_KEEPALIVE std::uint32_t tw_click(const char* name, const char* caption, std::int32_t scrollPosition) {
+  return TheWebExercise().Click(name, caption, scrollPosition);
+}
+
+// The entry view: the text of entry label 1.. (in the model's field order),
+// and of each speed button (in the model's order) whether it is down (bit 0)
+// and its caption's colour (bits 8..31, 0xRRGGBB). The label's text stays
+// valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* tw_label(std::int32_t field) {
+  static std::string text;
+  text = TheWebExercise().Label(field);
+  return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE std::uint32_t tw_button(std::int32_t index) { return TheWebExercise().Button(index); }
+
+// The strip's writes since the last tw_strip_taken, in order; the box is a
+// TStripBox (0 the point box, 1 the result box, 2 the whole strip).
+EMSCRIPTEN_KEEPALIVE std::int32_t tw_strip_count() {
+  return static_cast<std::int32_t>(TheWebExercise().Strip().writes.size());
+}
+EMSCRIPTEN_KEEPALIVE std::int32_t tw_strip_box(std::int32_t i) {
+  return static_cast<std::int32_t>(TheWebExercise().Strip().writes.at(static_cast<std::size_t>(i)).box);
+}
+EMSCRIPTEN_KEEPALIVE std::uint32_t tw_strip_color(std::int32_t i) {
+  return tanrelo::web::Rgb(TheWebExercise().Strip().writes.at(static_cast<std::size_t>(i)).color);
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_strip_text(std::int32_t i) {
+  return TheWebExercise().Strip().writes.at(static_cast<std::size_t>(i)).text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE void tw_strip_taken() { TheWebExercise().Strip().writes.clear(); }
+
+// The picture's size in pixels.
+EMSCRIPTEN_KEEPALIVE std::int32_t tw_width() { return TheWebExercise().Picture().Width(); }
+EMSCRIPTEN_KEEPALIVE std::int32_t tw_height() { return TheWebExercise().Picture().Height(); }
+
+// The picture as the canvas takes it (tanrelo::web::ToRgba).
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* tw_rgba() {
+  static std::vector<std::uint8_t> rgba;
+  tanrelo::web::ToRgba(TheWebExercise().Picture(), rgba);
+  return rgba.data();
+}
+
+}  // extern "C"

@@ -1,0 +1,110 @@
+// What both exercises' web modules share: one exercise with its picture,
+// its drawing and the strip the page writes, behind the interface the
+// page's C functions (WebExports.cpp) call. Each module's entry file makes
+// its exercise's page from the template below and gives it by
+// TheWebExercise(); the page's script then serves either exercise alike.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exercise/Palette.h"
+#include "picture/Picture.h"
+#include "picture/PlaneDrawing.h"
+
+namespace tanrelo::web {
+
+// The strip's writes since the page last took them, in order: the page
+// fills each box and writes its text with its own fonts.
+class WebStrip final : public TTextStrip {
+ public:
+  struct Write {
+    TStripBox box;
+    TColor color;
+    std::string text;
+  };
+  std::vector<Write> writes;
+
+  void SetFontColor(TColor color) override { color_ = color; }
+  void TextRect(const TTextBox& box, std::int32_t, std::int32_t, const std::string& text) override {
+    const TStripBox which = box == kPointBox    ? TStripBox::Point
+                            : box == kResultBox ? TStripBox::Result
+                                                : TStripBox::Whole;
+    writes.push_back({which, color_, text});
+  }
+
+ private:
+  TColor color_ = clBlack;
+};
+
+// A colour as 0xRRGGBB.
+inline std::uint32_t Rgb(TColor c) {
+  return static_cast<std::uint32_t>(c.R) << 16 | static_cast<std::uint32_t>(c.G) << 8 | c.B;
+}
+
+// The picture as the canvas takes it: four bytes (red, green, blue, opaque)
+// per pixel, rows Width() pixels apart, written into rgba. An entry past the
+// colour table is transparent black.
+void ToRgba(const TPicture& picture, std::vector<std::uint8_t>& rgba);
+
+// One exercise as the page drives it.
+class WebExercise {
+ public:
+  // The window's first activation at the zoom bar's position, and the first paint.
+  virtual void Start(std::int32_t scrollPosition) = 0;
+  virtual void MouseDown(std::int32_t x, std::int32_t y) = 0;
+  virtual void Scroll(std::int32_t position) = 0;
+  // The press of the control of that design name (the form's press table).
+  virtual std::uint32_t Click(std::string_view name, std::string_view caption, std::int32_t scrollPosition) = 0;
+  // The text of entry label `field` (1 upwards); empty for no field.
+  virtual std::string Label(std::int32_t field) const = 0;
+  // Speed button `index` of the model's order: down (bit 0) and its
+  // caption's colour (bits 8..31, 0xRRGGBB); 0 for no button.
+  virtual std::uint32_t Button(std::int32_t index) const = 0;
+  virtual const TPicture& Picture() const = 0;
+  virtual WebStrip& Strip() = 0;
+
+ protected:
+  ~WebExercise() = default;
+};
+
+// The page of one exercise: Exercise (its keypad's model, with Syokika,
+// Label and Button), Drawing (its drawing, with the handlers of the area and
+// the zoom bar), the speed buttons in the model's order and the form's press
+// by name.
+template <class Exercise, class Drawing, auto& SpeedButtons,
+          std::uint32_t (*Press)(Drawing&, std::string_view, std::string_view, std::int32_t)>
+class TWebPage final : public WebExercise {
+ public:
+  void Start(std::int32_t scrollPosition) override {
+    exercise_.Syokika(scrollPosition);
+    drawing_.PaintBox1Paint();
+  }
+  void MouseDown(std::int32_t x, std::int32_t y) override { drawing_.PaintBox1MouseDown(x, y); }
+  void Scroll(std::int32_t position) override { drawing_.ScrollBar1Scroll(position); }
+  std::uint32_t Click(std::string_view name, std::string_view caption, std::int32_t scrollPosition) override {
+    return Press(drawing_, name, caption, scrollPosition);
+  }
+  std::string Label(std::int32_t field) const override { return std::string(exercise_.Label(field)); }
+  std::uint32_t Button(std::int32_t index) const override {
+    if (index < 0 || static_cast<std::size_t>(index) >= std::size(SpeedButtons)) return 0;
+    const auto& b = exercise_.Button(SpeedButtons[static_cast<std::size_t>(index)]);
+    return (b.Down ? 1u : 0u) | Rgb(b.FontColor) << 8;
+  }
+  const TPicture& Picture() const override { return picture_; }
+  WebStrip& Strip() override { return strip_; }
+
+ private:
+  Exercise exercise_;
+  TPicture picture_{kPaintBoxWidth, kPaintBoxHeight, clWhite};
+  WebStrip strip_;
+  Drawing drawing_{exercise_, picture_, strip_};
+};
+
+// The module's one exercise, defined by its entry file.
+WebExercise& TheWebExercise();
+
+}  // namespace tanrelo::web
