@@ -31,6 +31,12 @@ function readmeServerBlock() {
   return blocks[0];
 }
 
+// A page in one file: an HTML file that allows its inline parts by their
+// hashes in its own policy (the folder's pages load their parts as files).
+function isOneFilePage(file, body) {
+  return file.endsWith('.html') && /<meta http-equiv="Content-Security-Policy" content="[^"]*'sha256-/.test(body);
+}
+
 async function freePort() {
   return new Promise((resolve) => {
     const probe = net.createServer().listen(0, '127.0.0.1', () => {
@@ -121,7 +127,7 @@ test('nginx with the README\'s configuration serves every file of the folder wit
     assert.equal(res.status, 200, file);
     if (digest) assert.equal(createHash('sha256').update(res.body).digest('hex'), digest, `${file}'s bytes`);
     if (types[file]) assert.match(res.headers.get('content-type'), types[file], `${file}'s type`);
-    const policy = file === 'tanrelo.html' ? ONE_FILE_POLICY : SERVED_POLICY;
+    const policy = isOneFilePage(file, res.body) ? ONE_FILE_POLICY : SERVED_POLICY;
     assert.equal(res.headers.get('content-security-policy'), policy, `${file}: the policy`);
     for (const [name, value] of Object.entries(COMMON)) assert.equal(res.headers.get(name), value, `${file}: ${name}`);
   }
@@ -130,9 +136,9 @@ test('nginx with the README\'s configuration serves every file of the folder wit
   assert.equal(missing.headers.get('content-security-policy'), SERVED_POLICY, 'a 404 carries the policy too');
 });
 
-test('the page and the page in one file start in the browser from nginx', async () => {
+test('both pages and both pages in one file start in the browser from nginx', async () => {
   errors = '';  // the first test's 404 is logged as an error
-  for (const file of ['', 'tanrelo.html']) {
+  for (const file of ['', 'directrix.html', 'tanrelo.html', 'tanrelo-directrix.html']) {
     const page = await newPage(browser);
     await openTanrelo(page, `http://127.0.0.1:${port}/${file}`);
     expectNoProblems(page);

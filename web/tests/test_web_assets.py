@@ -525,6 +525,13 @@ class Policy(unittest.TestCase):
             ("nginx", "folder"): policy.served(), ("nginx", "tanrelo.html"): policy.one_file_header(),
             ("apache", "folder"): policy.served(), ("apache", "tanrelo.html"): policy.one_file_header(),
         })
+        # The one-file section is every one-file page's, and no other page's.
+        patterns = [re.search(r"location ~ \^/(\S+) \{", readme).group(1),
+                    re.search(r'<FilesMatch "\^(\S+)">', readme).group(1)]
+        for pattern in patterns:
+            for form in forms.FORMS:
+                self.assertRegex(form.single, "^" + pattern)
+                self.assertNotRegex(form.page, "^" + pattern)
         # A block that drifted is seen.
         drifted = readme.replace("form-action 'none'; frame-ancestors", "frame-ancestors", 1)
         self.assertNotEqual(readme_policies(drifted)[("nginx", "folder")], policy.served())
@@ -536,8 +543,8 @@ def readme_policies(readme):
     found = {}
     servers = (
         # the block's language, how it sets the header, where the one file's own section begins
-        ("nginx", r"add_header Content-Security-Policy", r"location = /tanrelo\.html"),
-        ("apache", r"Header always set Content-Security-Policy", r'<Files "tanrelo\.html">'),
+        ("nginx", r"add_header Content-Security-Policy", r"location ~ \^/tanrelo"),
+        ("apache", r"Header always set Content-Security-Policy", r'<FilesMatch "\^tanrelo'),
     )
     for server, header, section in servers:
         blocks = re.findall(r"```" + server + r"\n(.*?)```", readme, re.S)
