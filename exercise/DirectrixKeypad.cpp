@@ -81,7 +81,8 @@ void Exercise::SenKey(std::int32_t kind) {
 void Exercise::BtnSenXClick() { SenKey(kSenX); }
 void Exercise::BtnSenYClick() { SenKey(kSenY); }
 
-// Whether the digit fitted e as typed so far.
+// Whether the digit fitted e as typed so far: every digit does, as every
+// digit fits the two-foci exercise's target distance once its kind is chosen.
 bool Exercise::RisinrituDigit(int d) {
   switch (State.RisinrituState) {
     case kRisinrituNotEntered:
@@ -92,8 +93,10 @@ bool Exercise::RisinrituDigit(int d) {
       State.RisinrituTenths += d;
       State.RisinrituState = kRisinrituComplete;
       return true;
-    default:  // a second digit before the point, or a third digit
-      return false;
+    default:  // "d" or "d．d": no room for the digit, which starts a new e
+      State.RisinrituTenths = 10 * d;
+      State.RisinrituState = kRisinrituWhole;
+      return true;
   }
 }
 

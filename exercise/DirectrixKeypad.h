@@ -25,9 +25,10 @@
 //    chosen, digits and the minus do not fit.
 //  - e: at most one digit before the point and one after. A first digit
 //    gives "d"; "．" gives "d．" ("．" first gives "０．", the leading zero
-//    implied); a digit after the point completes "d．d". A second digit
-//    before the point, a second point, a digit after a complete e and the
-//    minus do not fit. "０", "０．" and "０．０" are held and shown, but e is
+//    implied); a digit after the point completes "d．d". A digit with no
+//    room left ("d" or "d．d" typed) starts a new e, "d", as a digit starts
+//    a new target distance in the two-foci exercise once it has two. A
+//    second point and the minus do not fit. "０", "０．" and "０．０" are held and shown, but e is
 //    0 and cannot be confirmed; "１．" is e = 1. A digit that fits drops a
 //    pending minus unused (e is never negative), as the two-foci exercise's
 //    target distance does.

@@ -288,15 +288,13 @@ const std::vector<DigitRow>& DigitRows() {
        {" x＝０", " x＝－１", " x＝－２", " x＝－３", " x＝－４", " x＝－５", " x＝－６", " x＝－７", " x＝－８",
         " x＝－９"}},
       {"e cancelled (1.5)", 1, 0, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90}, kPlainLabels},
-      // A second digit before the point does not fit, nor a third digit.
-      {"e 1", 1, 0, {10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
-       {" １", " １", " １", " １", " １", " １", " １", " １", " １", " １"}},
+      // A digit with no room left starts a new e: "１" then "５" is ５, not 15.
+      {"e 1", 1, 0, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90}, kPlainLabels},
       {"e 1.", 9, 0, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19},
        {" １．０", " １．１", " １．２", " １．３", " １．４", " １．５", " １．６", " １．７", " １．８", " １．９"}},
       {"e . (0.)", 9, 0, kPlain,
        {" ０．０", " ０．１", " ０．２", " ０．３", " ０．４", " ０．５", " ０．６", " ０．７", " ０．８", " ０．９"}},
-      {"e 1.5", 9, 0, {15, 15, 15, 15, 15, 15, 15, 15, 15, 15},
-       {" １．５", " １．５", " １．５", " １．５", " １．５", " １．５", " １．５", " １．５", " １．５", " １．５"}},
+      {"e 1.5", 1, 0, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90}, kPlainLabels},
   };
   return kRows;
 }
@@ -468,10 +466,12 @@ TEST(DirectrixKeypadSelectors, APendingMinusStaysAcrossAChangeOfSelection) {
        {{3, {Kesu}}, {1, {Minus}}, {3, {SenY}}}, {1, -2, 3, 15}, {" １", " －２", " y＝－", " １．５"}, "－", 3},
       {"... and ５", {{3, {Kesu}}, {1, {Minus}}, {3, {SenY, D5}}}, {1, -2, -5, 15},
        {" １", " －２", " y＝－５", " １．５"}, "", 3},
-      {"X －, then e (complete): ５ and ． do not fit", {{0, {Minus}}, {4, {D5, Dot}}}, {1, -2, 3, 15},
+      {"X －, then e (complete): ． does not fit and keeps it", {{0, {Minus}}, {4, {Dot}}}, {1, -2, 3, 15},
        {" １", " －２", " x＝３", " １．５"}, "－", 4},
-      {"... and back to Y with ３", {{0, {Minus}}, {4, {D5}}, {2, {D3}}}, {1, -3, 3, 15},
-       {" １", " －３", " x＝３", " １．５"}, "", 2},
+      {"X －, then e (complete): ５ starts a new e and drops it unused", {{0, {Minus}}, {4, {D5, Dot}}},
+       {1, -2, 3, 50}, {" １", " －２", " x＝３", " ５．"}, "", 4},
+      {"... so back in Y, ３ is plain", {{0, {Minus}}, {4, {D5}}, {2, {D3}}}, {1, 3, 3, 50},
+       {" １", " ３", " x＝３", " ５"}, "", 2},
       {"e cancelled, X －, then e: ２ drops it unused", {{4, {Kesu}}, {1, {Minus}}, {4, {D2}}}, {1, -2, 3, 20},
        {" １", " －２", " x＝３", " ２"}, "", 4},
       {"e cancelled, X －, then e: ． keeps it", {{4, {Kesu}}, {1, {Minus}}, {4, {Dot}}}, {1, -2, 3, 0},
