@@ -90,7 +90,7 @@ engineTest('directrix: the longest results are drawn whole in the strip', async 
   await clickArea(page, 659, 0);
   const result = (await shown(page)).strip[1];
   assert.match(result, /^ＰＦ＝\d{2}\.\d\d ｅ×ＰＤ＝\d{3}\.\d\d 誤差＝\d{3}\.\d\d$/);
-  const ink = await page.evaluate(({ box, px, text }) => {
+  const ink = await page.evaluate(({ box, px, text, back, ink: colour }) => {
     // The rightmost column, plus one, that is not the strip's background.
     const inkRight = (g, w, h) => {
       const d = g.getImageData(0, 0, w, h).data;
@@ -114,15 +114,18 @@ engineTest('directrix: the longest results are drawn whole in the strip', async 
     free.width = 1200;
     free.height = b - t;
     const g = free.getContext('2d');
-    g.fillStyle = '#C0DCC0';
+    g.fillStyle = back;
     g.fillRect(0, 0, free.width, free.height);
-    g.fillStyle = '#800080';
+    g.fillStyle = colour;
     g.font = `${px}px "TanreloPGothic", sans-serif`;
     g.textBaseline = 'top';
     g.fillText(text, 0, 0);
     return { shown: inkRight(shown.getContext('2d'), shown.width, shown.height), free: inkRight(g, free.width, free.height),
       width: r - l };
-  }, { box: TABLE.stripBoxes[TABLE.stripBoxNumbers.result], px: TABLE.stripFontPx, text: result });
+  }, {
+    box: TABLE.stripBoxes[TABLE.stripBoxNumbers.result], px: TABLE.stripFontPx, text: result,
+    back: TABLE.colors.clMoneyGreen, ink: TABLE.colors.clPurple,
+  });
   assert.ok(ink.free > 355, `${result} inks ${ink.free} px, which the two-foci exercise's box would have held`);
   assert.ok(ink.free < ink.width, `${result} inks ${ink.free} px, more than its box's ${ink.width}`);
   assert.ok(Math.abs(ink.shown - ink.free) <= 1, `the strip inks ${ink.shown} px of ${result}, drawn whole ${ink.free}`);
