@@ -8,9 +8,9 @@
 // layer's slot, oldest layer first), a maroon dot for F and P, and, once the
 // conditions are confirmed and P is placed, the path F-P-D (D the foot of the
 // perpendicular from P to ℓ) in fuchsia for a hit or yellow for a miss. It
-// runs the locus test and remembers a hit as it draws. The strip's two boxes
-// are the two-foci exercise's (picture/PlaneDrawing.h): P's coordinates in
-// red, the test's result in purple.
+// runs the locus test and remembers a hit as it draws. P's coordinates go
+// in the two-foci exercise's point box (picture/PlaneDrawing.h) in red, the
+// test's result in purple in this exercise's own, wider result box.
 //
 // As there, nothing drawn is kept apart from the picture, and nothing is
 // shown on a screen here: a front end shows the picture and the strip once,
@@ -33,6 +33,16 @@
 
 namespace tanrelo::directrix {
 
+// The result box. With P on the rim of the area at the widest zoom, F and ℓ
+// at the far ends of -9..9 and e＝9.9, the result's numbers reach 2, 3 and 3
+// digits before the point, up to 391 pixels in the strip's face: more than
+// the two-foci exercise's 355. It takes the strip from 50 pixels after the
+// point box to the strip's right end.
+inline constexpr TTextBox kResultBox{260, 5, 700, 25};
+static_assert(kResultBox.Left > kPointBox.Right && kResultBox.Right == kTextStrip.Right &&
+                  kResultBox.Top == kTextStrip.Top && kResultBox.Bottom == kTextStrip.Bottom,
+              "the result box lies in the strip, clear of the point box");
+
 // The colour of the hits of a layer, by the layer's slot.
 inline constexpr std::array<TColor, kLayerCapacity> kLayerColors{clNavy, clAmber, clSky};
 
@@ -46,6 +56,8 @@ TRealPoint Ashi(const TSen& sen, TRealPoint p);
 
 class TDirectrixDrawing : public TExerciseDrawing<TDirectrixDrawing, Exercise> {
  public:
+  static constexpr TTextBox ResultBox = kResultBox;
+
   // Draws the exercise's state on picture and writes texts on strip; none
   // of them is owned. The picture's size is the drawing area's.
   TDirectrixDrawing(Exercise& exercise, TPicture& picture, TTextStrip& strip)

@@ -12,9 +12,9 @@ void WritePointBox(TTextStrip& strip, std::string& pointText, TRealPoint p) {
   strip.TextRect(kPointBox, kPointBox.Left, kPointBox.Top, std::string(kPointCaption) + pointText);
 }
 
-void WriteResultBox(TTextStrip& strip, const std::string& text) {
+void WriteResultBox(TTextStrip& strip, const TTextBox& box, const std::string& text) {
   strip.SetFontColor(clPurple);
-  strip.TextRect(kResultBox, kResultBox.Left, kResultBox.Top, text);
+  strip.TextRect(box, box.Left, box.Top, text);
 }
 
 void ClearTextStrip(TTextStrip& strip) { strip.TextRect(kTextStrip, kTextStrip.Left, kTextStrip.Top, std::string()); }

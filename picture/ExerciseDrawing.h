@@ -7,7 +7,9 @@
 //
 // TExerciseDrawing is the drawing's base: Derived is the exercise's drawing,
 // with a public PaintBox1Paint() (the repaint) and a private P() that gives
-// where its state keeps P (the base is its friend); Exercise is its keypad,
+// where its state keeps P (the base is its friend) and a public static
+// constexpr TTextBox ResultBox, the box its test's result is written in (the
+// point box and the whole strip are the same in both); Exercise is its keypad,
 // whose State holds ViewSpan, PointSet, ClickDot and PointText.
 #pragma once
 
@@ -22,12 +24,14 @@
 namespace tanrelo {
 
 class TTextStrip;  // picture/PlaneDrawing.h
+struct TTextBox;   // picture/PlaneDrawing.h
 
 // Writes "点Ｐ (x , y)" in red in the strip's point box, keeping "(x , y)" in
 // pointText.
 void WritePointBox(TTextStrip& strip, std::string& pointText, TRealPoint p);
-// Writes the locus test's result text in purple in the strip's result box.
-void WriteResultBox(TTextStrip& strip, const std::string& text);
+// Writes the locus test's result text in purple in box, the exercise's
+// result box.
+void WriteResultBox(TTextStrip& strip, const TTextBox& box, const std::string& text);
 // Blanks the whole text strip.
 void ClearTextStrip(TTextStrip& strip);
 // The path from a through p to b (pixels of the plane, each rounded to the
@@ -89,7 +93,7 @@ class TExerciseDrawing {
     const TRealPoint a = plane.ZahyotoDot(from);
     const TRealPoint p = plane.ZahyotoDot(self().P());
     const TRealPoint b = plane.ZahyotoDot(to);
-    WriteResultBox(strip_, resultText);
+    WriteResultBox(strip_, Derived::ResultBox, resultText);
     TenP_Dsp();
     DrawTestPath(picture_, a, p, b, hit);
   }

@@ -39,12 +39,16 @@ struct TTextBox {
 inline constexpr TTextBox kPointBox{10, 5, 210, 25};    // P's coordinates, in clRed
 inline constexpr TTextBox kResultBox{345, 5, 700, 25};  // the locus test's result, in clPurple
 inline constexpr TTextBox kTextStrip{10, 5, 700, 25};   // both boxes and the gap, cleared together
+// An exercise whose results are longer writes them in a wider box of its
+// own, inside the strip and clear of the point box
+// (picture/DirectrixDrawing.h).
 // The strip's text height in pixels: 16 points at 96 pixels per inch, in the
 // form's Gothic face.
 inline constexpr std::int32_t kStripFontPixels = 21;
 
 // The strip's boxes by name, as the front ends tell them apart (the page
-// receives the number with each text written).
+// receives the number with each text written). Result is the result box of
+// the exercise drawn.
 enum class TStripBox : std::int32_t { Point = 0, Result = 1, Whole = 2 };
 
 // The drawing area's size in pixels, as the form's design lays it out.
@@ -65,6 +69,8 @@ class TTextStrip {
 
 class TPlaneDrawing : public TExerciseDrawing<TPlaneDrawing, Exercise> {
  public:
+  static constexpr TTextBox ResultBox = kResultBox;
+
   // Draws the exercise's state on picture and writes texts on strip; none
   // of them is owned. The picture's size is the drawing area's.
   TPlaneDrawing(Exercise& exercise, TPicture& picture, TTextStrip& strip)

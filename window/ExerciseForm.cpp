@@ -69,13 +69,15 @@ class TExerciseForm::WindowStrip final : public TTextStrip {
     const QString t = QString::fromStdString(text);
     surface_.Canvas().TextRect(r, x, y, t);
     written_ += r;
+    // Apart from the point box and the whole strip, a box is the result box
+    // of the exercise drawn (each exercise has its own).
     if (box == kPointBox) {
       point_ = t;
-    } else if (box == kResultBox) {
-      result_ = t;
-    } else {
+    } else if (box == kTextStrip) {
       point_.clear();
       result_.clear();
+    } else {
+      result_ = t;
     }
   }
 

@@ -71,7 +71,7 @@ std::string Drawn(const TPicture& picture) {
 TEST(DirectrixPicture, LineFocusPathAndLayersPixelByPixel) {
   Exercise exercise;
   TPicture picture{40, 40, clWhite};
-  RecordedStrip strip;
+  RecordedStrip strip{kResultBox};
   TDirectrixDrawing drawing{exercise, picture, strip};
   exercise.Syokika(100);
   ASSERT_EQ(exercise.State.ViewSpan, 4);
@@ -165,7 +165,7 @@ class DirectrixWorkedExample : public ::testing::Test {
 
   Exercise exercise;
   TPicture picture{kPaintBoxWidth, kPaintBoxHeight, clWhite};
-  RecordedStrip strip;
+  RecordedStrip strip{kResultBox};
   TDirectrixDrawing drawing{exercise, picture, strip};
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QGroupBox>
@@ -16,10 +17,13 @@
 #include <vector>
 
 #include "FormDriver.h"
+#include "exercise/DirectrixLocus.h"
 #include "exercise/DirectrixTexts.h"
 #include "exercise/Texts.h"
 #include "picture/DirectrixControls.h"
 #include "picture/DirectrixDrawing.h"
+#include "picture/PlaneGrid.h"
+#include "window/Canvas.h"
 #include "window/Application.h"
 #include "window/Directrixsrc.h"
 #include "window/Quorvelsrc.h"
@@ -31,6 +35,12 @@ using test::Press;
 using test::U;
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// This exercise's result box on the window's surface.
+QRect ResultBox() {
+  const TTextBox& b = directrix::kResultBox;
+  return QRect(QPoint(b.Left, b.Top), QPoint(b.Right - 1, b.Bottom - 1));
+}
 
 QString AccessibleName(QWidget* w) {
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
@@ -226,7 +236,7 @@ TEST_F(DirectrixWindow, WorkedExampleThroughTheKeysThenAHit) {
   const QString result = Q(directrix::kPfCaption) + QStringLiteral("4.00") + Q(directrix::kEpdCaption) +
                          QStringLiteral("4.00") + Q(kErrorCaption) + QStringLiteral("0.00");
   EXPECT_TRUE(test::BoxShows(TheForm(), test::kPointBox, point, clRed));
-  EXPECT_TRUE(test::BoxShows(TheForm(), test::kResultBox, result, clPurple));
+  EXPECT_TRUE(test::BoxShows(TheForm(), ResultBox(), result, clPurple));
   EXPECT_EQ(TheForm().PaintBox1->accessibleDescription(), point + QLatin1Char('\n') + result);
   // The path F-P-D of a hit: along y = 2 from F to P, then down to ℓ.
   EXPECT_TRUE(test::PixelIs(Drawing(), 400, 264, clFuchsia));
@@ -247,6 +257,143 @@ TEST_F(DirectrixWindow, WorkedExampleThroughTheKeysThenAHit) {
   for (std::size_t layer = 0; layer < 3; ++layer) EXPECT_EQ(State().Layers[layer].ZanzoCount, 1) << layer;
   EXPECT_TRUE(test::ColourNear(Drawing(), 462, 264, directrix::kLayerColors[0]));
   EXPECT_TRUE(test::ColourNear(Drawing(), 310, 135, directrix::kLayerColors[1]));
+}
+
+// ---- the result box ----
+
+// Conditions of the entry's extremes and a pixel of the area, with the
+// result text they give.
+struct LongResult {
+  directrix::ExerciseState state;
+  QPoint pixel;
+  QString text;
+};
+
+// The results of the entry's extremes: F at each corner of -9..9, ℓ at
+// either end of -9..9 of either kind (F off ℓ), e 0.1..9.9, P on the rim of the area
+// (every pixel of it for e＝9.9, its corners for the other e) at the widest
+// zoom, where P is furthest from F and ℓ. Each number is the larger the
+// further P is, so these hold the widest texts the exercise writes.
+std::vector<LongResult> ExtremeResults() {
+  const TPicture area{kPaintBoxWidth, kPaintBoxHeight, clWhite};
+  const std::int32_t span = PositiontoSpan(0);
+  const Plane plane = PicturePlane(area, span);
+  std::vector<QPoint> rim;
+  for (int i = 0; i < kPaintBoxWidth; ++i) {
+    rim.insert(rim.end(), {QPoint(i, 0), QPoint(i, kPaintBoxHeight - 1)});
+  }
+  for (int i = 1; i + 1 < kPaintBoxHeight; ++i) {
+    rim.insert(rim.end(), {QPoint(0, i), QPoint(kPaintBoxWidth - 1, i)});
+  }
+  const std::vector<QPoint> corners{QPoint(0, 0), QPoint(kPaintBoxWidth - 1, 0), QPoint(0, kPaintBoxHeight - 1),
+                                    QPoint(kPaintBoxWidth - 1, kPaintBoxHeight - 1)};
+  std::vector<LongResult> results;
+  for (float fx : {-9.0f, 9.0f}) {
+    for (float fy : {-9.0f, 9.0f}) {
+      for (std::int32_t kind : {directrix::kSenX, directrix::kSenY}) {
+        for (float k : {-9.0f, 9.0f}) {
+          if ((kind == directrix::kSenX ? fx : fy) == k) continue;  // F on ℓ: 決定 refuses it
+          for (std::int32_t e = 1; e <= 99; ++e) {
+            for (const QPoint& pixel : e == 99 ? rim : corners) {
+              directrix::ExerciseState s;
+              s.ViewSpan = span;
+              directrix::StartLayer(s, TRealPoint{fx, fy}, directrix::TSen{kind, k}, e);
+              s.P = plane.DottoZahyo(TRealPoint{static_cast<float>(pixel.x()), static_cast<float>(pixel.y())});
+              results.push_back({s, pixel, QString::fromStdString(directrix::LocusTest(s).Text)});
+            }
+          }
+        }
+      }
+    }
+  }
+  return results;
+}
+
+// The columns text covers when written at x = 0 in font: the rightmost
+// column it inks, plus one.
+int InkWidth(const QFont& font, const QString& text) {
+  QImage image(1200, 25, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  TCanvas canvas(&image);
+  canvas.Brush.Color = clWhite;
+  canvas.Font.Face = font;
+  canvas.Font.Color = clBlack;
+  canvas.TextRect(image.rect(), 0, 0, text);
+  int right = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) != qRgb(255, 255, 255)) right = std::max(right, x + 1);
+    }
+  }
+  return right;
+}
+
+// Every result the exercise can write fits its box in the strip's face at
+// the strip's size, with room to spare: the widest by the font's metrics is
+// also measured by the columns it really inks.
+TEST_F(DirectrixWindow, TheWidestResultsFitTheResultBox) {
+  const QFont face = TheForm().ClientArea->Canvas().Font.Face;
+  ASSERT_EQ(face.pixelSize(), kStripFontPixels);
+  const QFontMetrics metrics(face);
+  const std::vector<LongResult> results = ExtremeResults();
+  const auto widest = std::max_element(results.begin(), results.end(), [&](const auto& a, const auto& b) {
+    return metrics.horizontalAdvance(a.text) < metrics.horizontalAdvance(b.text);
+  });
+  const int advance = metrics.horizontalAdvance(widest->text);
+  const int ink = InkWidth(face, widest->text);
+  RecordProperty("widest", widest->text.toStdString());
+  RecordProperty("advance", advance);
+  RecordProperty("ink", ink);
+  // Three numbers of 2, 3 and 3 digits before the point: no P of the area
+  // gives more.
+  EXPECT_EQ(widest->text.count(QLatin1Char('.')), 3);
+  EXPECT_GE(widest->text.size(), Q(directrix::kPfCaption).size() + 5 + Q(directrix::kEpdCaption).size() + 6 +
+                                     Q(kErrorCaption).size() + 6);
+  EXPECT_LE(std::max(advance, ink), ResultBox().width()) << widest->text.toStdString();
+  EXPECT_GT(ink, 355) << "the two-foci exercise's box would have held it";
+}
+
+// The longest miss, typed on the keypad and clicked at the widest zoom, is
+// drawn whole in the result box: what the strip shows there is the text
+// drawn unclipped.
+TEST_F(DirectrixWindow, ALongMissIsDrawnWhole) {
+  const QFont face = TheForm().ClientArea->Canvas().Font.Face;
+  const QFontMetrics metrics(face);
+  const std::vector<LongResult> results = ExtremeResults();
+  const LongResult& longest = *std::max_element(results.begin(), results.end(), [&](const auto& a, const auto& b) {
+    return metrics.horizontalAdvance(a.text) < metrics.horizontalAdvance(b.text);
+  });
+  // Its conditions through the keys: F's X, F's Y, ℓ and e.
+  std::vector<std::u16string> keys;
+  const auto key = [&](const QString& k) { keys.push_back(k.toStdU16String()); };
+  const auto digit = [&](int d) { key(QString(QChar(0xFF10 + d))); };
+  const auto coordinate = [&](float v) {
+    if (v < 0) key(U(u"\uFF0D"));
+    digit(static_cast<int>(std::abs(v)));
+  };
+  const directrix::ExerciseState& s = longest.state;
+  coordinate(s.F.X);
+  key(QStringLiteral("SbnYZahyo"));
+  coordinate(s.F.Y);
+  key(QStringLiteral("SbnSen"));
+  key(Q(s.Sen.Kind == directrix::kSenX ? directrix::kSenXCaption : directrix::kSenYCaption));
+  coordinate(s.Sen.K);
+  key(QStringLiteral("SbnRisinritu"));
+  digit(s.Layers[0].RisinrituTenths / 10);
+  key(Q(directrix::kDotText));
+  digit(s.Layers[0].RisinrituTenths % 10);
+  key(U(u"\u6C7A\u5B9A"));  // 決定
+  for (const std::u16string& k : keys) Press(TheForm(), {k.c_str()});
+  ASSERT_EQ(State().ConditionSet, 1);
+  QTest::keyClick(TheForm().ScrollBar1, Qt::Key_Home);
+  ASSERT_EQ(State().ViewSpan, s.ViewSpan);
+  ClickArea(longest.pixel.x(), longest.pixel.y());
+  ASSERT_EQ(State().P, s.P);
+
+  EXPECT_TRUE(test::BoxShows(TheForm(), ResultBox(), longest.text, clPurple));
+  EXPECT_EQ(TheForm().PaintBox1->accessibleDescription().section(QLatin1Char('\n'), 1), longest.text);
+  // Unclipped, the text ends inside the box: the box shows all of it.
+  EXPECT_LT(ResultBox().left() + InkWidth(face, longest.text), ResultBox().right());
 }
 
 }  // namespace

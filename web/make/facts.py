@@ -2,7 +2,8 @@
 place each is written:
 
     the named colours          exercise/Palette.h
-    the strip's boxes and size picture/PlaneDrawing.h (and TStripBox, by name)
+    the strip's boxes and size picture/PlaneDrawing.h (and TStripBox, by name);
+                               a form's own result box, its drawing's header
     the drawing area's size    picture/PlaneDrawing.h (kPaintBoxWidth/Height)
     what a press shows         picture/ControlTable.h (kShown...)
     the buttons' handlers      picture/Controls.cpp (the press table)
@@ -126,14 +127,24 @@ def hex_colour(rgb):
     return "#{:02X}{:02X}{:02X}".format(*rgb)
 
 
-def strip(path=DRAWING_H):
+def _boxes(path):
+    return dict((name, [int(v) for v in ltrb]) for name, *ltrb in re.findall(
+        r"inline constexpr TTextBox (k\w+)\{(\d+), (\d+), (\d+), (\d+)\};", _read(path)))
+
+
+def strip(path=DRAWING_H, drawing=None):
     """The strip's boxes as [left, top, right, bottom] (the point box, the
-    result box, the whole strip) and its text height in pixels."""
+    result box, the whole strip) and its text height in pixels. drawing is
+    the form's drawing header when it is not path: its own kResultBox takes
+    the place of path's."""
     text = _read(path)
-    boxes = dict((name, [int(v) for v in ltrb]) for name, *ltrb in re.findall(
-        r"inline constexpr TTextBox (k\w+)\{(\d+), (\d+), (\d+), (\d+)\};", text))
+    boxes = _boxes(path)
     order = ("kPointBox", "kResultBox", "kTextStrip")
     _need(all(name in boxes for name in order), path, "the boxes " + ", ".join(order))
+    if drawing is not None and os.path.realpath(drawing) != os.path.realpath(path):
+        own = _boxes(drawing)
+        _need("kResultBox" in own, drawing, "the result box kResultBox")
+        boxes["kResultBox"] = own["kResultBox"]
     px = _need(re.findall(r"inline constexpr std::int32_t kStripFontPixels = (\d+);", text), path,
                "kStripFontPixels")
     return [boxes[name] for name in order], int(px[0])

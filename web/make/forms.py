@@ -14,7 +14,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 
 
 class Form:
-    def __init__(self, name, design, page, controls, module, single, handlers, keypad, state, description,
+    def __init__(self, name, design, page, controls, module, single, handlers, keypad, state, drawing, description,
                  title):
         self.name = name
         self.design = os.path.join(ROOT, design)      # the window's design
@@ -25,6 +25,7 @@ class Form:
         self.handlers = os.path.join(ROOT, handlers)  # the form's press table
         self.keypad = os.path.join(ROOT, keypad)      # the selectors' order (enum Sbn)
         self.state = os.path.join(ROOT, state)        # the entry fields' order (kField...)
+        self.drawing = os.path.join(ROOT, drawing)    # its drawing's header (its result box)
         self.description = description                # the page's <meta name="description">
         self.title = title                            # what the other page's link says
 
@@ -35,12 +36,12 @@ class Form:
 
 FORMS = (
     Form("tanrelo", "window/Quorvelsrc.ui", "index.html", "controls.js", "tanrelo_web", "tanrelo.html",
-         "picture/Controls.cpp", "exercise/Keypad.h", "exercise/ExerciseState.h",
+         "picture/Controls.cpp", "exercise/Keypad.h", "exercise/ExerciseState.h", "picture/PlaneDrawing.h",
          "２定点からの距離の和または差が一定になる点の軌跡（楕円と双曲線）を、点を一つずつ打ちながら確かめる学習アプリ",
          "２定点からの距離（楕円と双曲線）へ"),
     Form("directrix", "window/Directrixsrc.ui", "directrix.html", "directrix_controls.js", "directrix_web",
          "tanrelo-directrix.html", "picture/DirectrixControls.cpp", "exercise/DirectrixKeypad.h",
-         "exercise/DirectrixState.h",
+         "exercise/DirectrixState.h", "picture/DirectrixDrawing.h",
          "定点Ｆからの距離と定直線ℓからの距離の比が一定になる点の軌跡（楕円・放物線・双曲線）を、点を一つずつ打ちながら確かめる学習アプリ",
          "焦点と準線（放物線と離心率）へ"),
 )

@@ -204,7 +204,7 @@ def shared_facts(form, everything, page_form):
     marked = sorted(w.get("name") for w in form.iter("widget") if value(w, "entryLabel"))
     if marked != sorted(labels):
         sys.exit(f"make_page.py: the design marks {marked} as entry labels, the model has {labels}")
-    boxes, px = facts.strip()
+    boxes, px = facts.strip(drawing=page_form.drawing)
     return {
         "colors": {name: "rgb({}, {}, {})".format(*rgb) for name, rgb in palette.items()},
         "faces": faces,

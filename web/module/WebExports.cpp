@@ -34,28 +34,54 @@ void ToRgba(const TPicture& picture, std::vector<std::uint8_t>& rgba) {
   }
 }
 
+namespace {
+
+// The page's calls are checked here, where the script's numbers come in: the
+// handlers behind them take only what the window can give them.
+
+// Whether position is one of the zoom bar's (0..100). Any other would give a
+// view span the plane cannot be drawn at (none at all past 100).
+bool ZoomPosition(std::int32_t position) { return position >= 0 && position <= 100; }
+
+// The strip's write i, or nullptr when there is none.
+const WebStrip::Write* StripWrite(std::int32_t i) {
+  const auto& writes = TheWebExercise().Strip().writes;
+  if (i < 0 || static_cast<std::size_t>(i) >= writes.size()) return nullptr;
+  return &writes[static_cast<std::size_t>(i)];
+}
+
+}  // namespace
+
 }  // namespace tanrelo::web
 
+using tanrelo::web::StripWrite;
 using tanrelo::web::TheWebExercise;
+using tanrelo::web::ZoomPosition;
 
 extern "C" {
 
 // The window's first activation at the zoom bar's position, and the first
-// paint of the drawing area.
-EMSCRIPTEN_KEEPALIVE void tw_start(std::int32_t scrollPosition) { TheWebExercise().Start(scrollPosition); }
+// paint of the drawing area. A position off the bar (0..100) changes
+// nothing, here and in tw_scroll and tw_click.
+EMSCRIPTEN_KEEPALIVE void tw_start(std::int32_t scrollPosition) {
+  if (ZoomPosition(scrollPosition)) TheWebExercise().Start(scrollPosition);
+}
 
 EMSCRIPTEN_KEEPALIVE void tw_mouse_down(std::int32_t x, std::int32_t y) { TheWebExercise().MouseDown(x, y); }
 
-EMSCRIPTEN_KEEPALIVE void tw_scroll(std::int32_t position) { TheWebExercise().Scroll(position); }
+EMSCRIPTEN_KEEPALIVE void tw_scroll(std::int32_t position) {
+  if (ZoomPosition(position)) TheWebExercise().Scroll(position);
+}
 
 // A click on the control of that design name, through the one press of a
 // control that the desktop's form runs too. caption is the key's caption as
 // shown (some keys' captions are data); scrollPosition is the zoom bar's
 // position, which the retry key reads. Gives the kShown bits of
 // picture/ControlTable.h: 0 when the name is no control of the form's table
-// (nothing changed), else kShownHandled with what to show again; BtnSyuryo
-// changes nothing and gives kShownQuit.
+// (nothing changed) or the zoom position is off the bar, else kShownHandled
+// with what to show again; BtnSyuryo changes nothing and gives kShownQuit.
 EMSCRIPTEN_KEEPALIVE std::uint32_t tw_click(const char* name, const char* caption, std::int32_t scrollPosition) {
+  if (!ZoomPosition(scrollPosition)) return 0;
   return TheWebExercise().Click(name, caption, scrollPosition);
 }
 
@@ -72,18 +98,22 @@ EMSCRIPTEN_KEEPALIVE const char* tw_label(std::int32_t field) {
 EMSCRIPTEN_KEEPALIVE std::uint32_t tw_button(std::int32_t index) { return TheWebExercise().Button(index); }
 
 // The strip's writes since the last tw_strip_taken, in order; the box is a
-// TStripBox (0 the point box, 1 the result box, 2 the whole strip).
+// TStripBox (0 the point box, 1 the result box, 2 the whole strip). For an
+// index with no write: box -1 (none), black and an empty text.
 EMSCRIPTEN_KEEPALIVE std::int32_t tw_strip_count() {
   return static_cast<std::int32_t>(TheWebExercise().Strip().writes.size());
 }
 EMSCRIPTEN_KEEPALIVE std::int32_t tw_strip_box(std::int32_t i) {
-  return static_cast<std::int32_t>(TheWebExercise().Strip().writes.at(static_cast<std::size_t>(i)).box);
+  const auto* write = StripWrite(i);
+  return write ? static_cast<std::int32_t>(write->box) : -1;
 }
 EMSCRIPTEN_KEEPALIVE std::uint32_t tw_strip_color(std::int32_t i) {
-  return tanrelo::web::Rgb(TheWebExercise().Strip().writes.at(static_cast<std::size_t>(i)).color);
+  const auto* write = StripWrite(i);
+  return write ? tanrelo::web::Rgb(write->color) : 0;
 }
 EMSCRIPTEN_KEEPALIVE const char* tw_strip_text(std::int32_t i) {
-  return TheWebExercise().Strip().writes.at(static_cast<std::size_t>(i)).text.c_str();
+  const auto* write = StripWrite(i);
+  return write ? write->text.c_str() : "";
 }
 EMSCRIPTEN_KEEPALIVE void tw_strip_taken() { TheWebExercise().Strip().writes.clear(); }
 

@@ -30,9 +30,11 @@ class WebStrip final : public TTextStrip {
 
   void SetFontColor(TColor color) override { color_ = color; }
   void TextRect(const TTextBox& box, std::int32_t, std::int32_t, const std::string& text) override {
+    // Apart from the point box and the whole strip, a box is the result box
+    // of the exercise drawn; the page has each form's boxes by number.
     const TStripBox which = box == kPointBox    ? TStripBox::Point
-                            : box == kResultBox ? TStripBox::Result
-                                                : TStripBox::Whole;
+                            : box == kTextStrip ? TStripBox::Whole
+                                                : TStripBox::Result;
     writes.push_back({which, color_, text});
   }
 

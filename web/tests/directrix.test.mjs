@@ -8,7 +8,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  clickArea, engineTest, expectNoProblems, expectPicture, expectPictureNear, navigation, press, pressAll,
+  clickArea, engineTest, expectNoProblems, focus, expectPicture, expectPictureNear, navigation, press, pressAll,
   pressAreaNear, readDesignTable, ready, withFrame,
 } from './harness.mjs';
 import { PROFILES } from './profiles.mjs';
@@ -74,6 +74,150 @@ engineTest('directrix: the parabola hit, then e＝0.5 and e＝2 as layers round 
   await expectNoProblems(page);
   await page.close();
 });
+
+// F (9, 9), ℓ: x＝−9, e＝9.9 at the widest zoom, and P at the area's top
+// right corner, as far from both as the area lets it be: a miss whose
+// result, about 390 pixels in the strip's face, is among the longest the
+// exercise writes. The strip's canvas shows it whole: its ink in the result
+// box ends where the same text drawn unclipped ends, inside the box.
+engineTest('directrix: the longest results are drawn whole in the strip', async (ctx) => {
+  const page = await openDirectrix(ctx);
+  await pressAll(page, ['Btn09', 'SbnYZahyo', 'Btn09', 'SbnSen', 'BtnSenX', 'BtnMinus', 'Btn09', 'SbnRisinritu',
+    'Btn09', 'BtnDot', 'Btn09']);
+  await withFrame(page, () => press(page, 'BtnKettei'));
+  await focus(page, 'ScrollBar1');
+  await withFrame(page, () => page.key('Home'));
+  await clickArea(page, 659, 0);
+  const result = (await shown(page)).strip[1];
+  assert.match(result, /^ＰＦ＝\d{2}\.\d\d ｅ×ＰＤ＝\d{3}\.\d\d 誤差＝\d{3}\.\d\d$/);
+  const ink = await page.evaluate(({ box, px, text, back, ink: colour }) => {
+    // The rightmost column, plus one, that is not the strip's background.
+    const inkRight = (g, w, h) => {
+      const d = g.getImageData(0, 0, w, h).data;
+      const bg = d.slice(0, 4);
+      let right = 0;
+      for (let y = 0; y < h; ++y) {
+        for (let x = 0; x < w; ++x) {
+          const i = (y * w + x) * 4;
+          if (d[i] !== bg[0] || d[i + 1] !== bg[1] || d[i + 2] !== bg[2]) right = Math.max(right, x + 1);
+        }
+      }
+      return right;
+    };
+    const strip = document.getElementById('TextStrip');
+    const [l, t, r, b] = box;
+    const shown = document.createElement('canvas');
+    shown.width = strip.width - l;
+    shown.height = b - t;
+    shown.getContext('2d').drawImage(strip, l, t, strip.width - l, b - t, 0, 0, strip.width - l, b - t);
+    const free = document.createElement('canvas');
+    free.width = 1200;
+    free.height = b - t;
+    const g = free.getContext('2d');
+    g.fillStyle = back;
+    g.fillRect(0, 0, free.width, free.height);
+    g.fillStyle = colour;
+    g.font = `${px}px "TanreloPGothic", sans-serif`;
+    g.textBaseline = 'top';
+    g.fillText(text, 0, 0);
+    return { shown: inkRight(shown.getContext('2d'), shown.width, shown.height), free: inkRight(g, free.width, free.height),
+      width: r - l };
+  }, {
+    box: TABLE.stripBoxes[TABLE.stripBoxNumbers.result], px: TABLE.stripFontPx, text: result,
+    back: TABLE.colors.clMoneyGreen, ink: TABLE.colors.clPurple,
+  });
+  assert.ok(ink.free > 355, `${result} inks ${ink.free} px, which the two-foci exercise's box would have held`);
+  assert.ok(ink.free < ink.width, `${result} inks ${ink.free} px, more than its box's ${ink.width}`);
+  assert.ok(Math.abs(ink.shown - ink.free) <= 1, `the strip inks ${ink.shown} px of ${result}, drawn whole ${ink.free}`);
+  await expectNoProblems(page);
+  await page.close();
+});
+
+// The module's C interface refuses what the page never sends: a zoom
+// position off the bar changes nothing (neither the picture nor the strip),
+// and a strip index with no write answers harmless values. Each call goes to
+// a fresh module of the page's own, started at the bar's middle with P
+// placed; what changed shows in a repaint after it. A call that hangs or
+// aborts the module fails the test.
+engineTest('directrix: the module refuses zoom positions off the bar and strip indexes past its writes',
+  async (ctx) => {
+    const page = await openDirectrix(ctx);
+    const calls = [
+      // what, the call, whether the picture or the strip may change
+      ['start at 101', 'start', 101, false],
+      ['start at 113', 'start', 113, false],
+      ['start at -1', 'start', -1, false],
+      ['start at the lowest int', 'start', -2147483648, false],
+      ['scroll to 113', 'scroll', 113, false],
+      ['scroll to -100000000', 'scroll', -100000000, false],
+      ['retry at 113', 'retry', 113, false],
+      ['retry at -5', 'retry', -5, false],
+      // Within the bar, the same calls do change the picture.
+      ['scroll to 0', 'scroll', 0, true],
+      ['retry at 0', 'retry', 0, true],
+    ];
+    const answers = await page.evaluate(async (calls) => {
+      const fresh = async () => {
+        const m = await window.TanreloModule();
+        m._tw_start(50);
+        m._tw_mouse_down(400, 200);
+        return m;
+      };
+      // The picture after a press at the same pixel (it repaints at the
+      // exercise's zoom), and the strip's writes so far.
+      const state = (m) => {
+        m._tw_mouse_down(400, 200);
+        const w = m._tw_width();
+        const h = m._tw_height();
+        const rgba = new Uint8Array(m.HEAPU8.buffer, m._tw_rgba(), w * h * 4);
+        let sum = 0;
+        for (let i = 0; i < rgba.length; ++i) sum = (sum * 31 + rgba[i]) >>> 0;
+        return `${sum} ${m._tw_strip_count()}`;
+      };
+      const out = [];
+      for (const [what, call, position] of calls) {
+        const m = await fresh();
+        const before = state(m);
+        let answer = null;
+        try {
+          if (call === 'start') m._tw_start(position);
+          if (call === 'scroll') m._tw_scroll(position);
+          if (call === 'retry') answer = m.ccall('tw_click', 'number', ['string', 'string', 'number'], ['BtnSai', '', position]);
+          out.push({ what, changed: state(m) !== before, answer, error: null });
+        } catch (e) {
+          out.push({ what, changed: null, answer, error: String(e) });
+        }
+      }
+      const m = await fresh();
+      // The worked example's conditions, confirmed, and P: the strip is written.
+      for (const name of ['Btn00', 'SbnYZahyo', 'Btn02', 'SbnSen', 'BtnSenY', 'BtnMinus', 'Btn02', 'SbnRisinritu',
+        'Btn01', 'BtnKettei']) {
+        m.ccall('tw_click', 'number', ['string', 'string', 'number'], [name, document.getElementById(name).textContent, 50]);
+      }
+      m._tw_mouse_down(462, 264);
+      const n = m._tw_strip_count();
+      out.push({
+        what: 'strip indexes',
+        boxes: [-1, n, n + 1, 2147483647].map((i) => m._tw_strip_box(i)),
+        colors: [-1, n].map((i) => m._tw_strip_color(i)),
+        texts: [-1, n, 1000000].map((i) => m.UTF8ToString(m._tw_strip_text(i))),
+        inRange: n > 0 ? m._tw_strip_box(n - 1) : null,
+      });
+      return out;
+    }, calls);
+    for (const [[what, call, , mayChange], answer] of calls.map((c, i) => [c, answers[i]])) {
+      assert.equal(answer.error, null, `${what}: ${answer.error}`);
+      assert.equal(answer.changed, mayChange, `${what}: ${mayChange ? 'nothing changed' : 'it changed the exercise'}`);
+      if (call === 'retry') assert.equal(answer.answer !== 0, mayChange, `${what}: answered ${answer.answer}`);
+    }
+    const strip = answers[calls.length];
+    assert.deepEqual(strip.boxes, [-1, -1, -1, -1]);
+    assert.deepEqual(strip.colors, [0, 0]);
+    assert.deepEqual(strip.texts, ['', '', '']);
+    assert.ok([0, 1, 2].includes(strip.inRange), `a write in range names its box, not ${strip.inRange}`);
+    await expectNoProblems(page);
+    await page.close();
+  });
 
 for (const profile of PROFILES) {
   engineTest(`directrix on ${profile.name}: the worked example by taps`,

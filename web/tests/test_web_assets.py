@@ -353,6 +353,52 @@ class SharedFacts(unittest.TestCase):
                     else:
                         self.assertEqual(reader(header), expected)
 
+    def test_each_form_s_strip_boxes_with_its_own_result_box(self):
+        plane = ("inline constexpr TTextBox kPointBox{10, 5, 210, 25};\n"
+                 "inline constexpr TTextBox kResultBox{345, 5, 700, 25};\n"
+                 "inline constexpr TTextBox kTextStrip{10, 5, 700, 25};\n"
+                 "inline constexpr std::int32_t kStripFontPixels = 21;\n")
+        cases = (
+            # what, the form's drawing header (None: the shared one), its boxes (or a word of the error)
+            ("the shared header's", None, [[10, 5, 210, 25], [345, 5, 700, 25], [10, 5, 700, 25]]),
+            ("a drawing's own", "inline constexpr TTextBox kResultBox{260, 5, 700, 25};",
+             [[10, 5, 210, 25], [260, 5, 700, 25], [10, 5, 700, 25]]),
+            ("a drawing without one", "inline constexpr TTextBox kWideBox{260, 5, 700, 25};", "kResultBox"),
+        )
+        with tempfile.TemporaryDirectory() as d:
+            shared, own = os.path.join(d, "Plane.h"), os.path.join(d, "Own.h")
+            with open(shared, "w", encoding="utf-8") as f:
+                f.write(plane)
+            for what, text, expected in cases:
+                with self.subTest(what):
+                    if text is not None:
+                        with open(own, "w", encoding="utf-8") as f:
+                            f.write(text + "\n")
+                    drawing = shared if text is None else own
+                    if isinstance(expected, str):
+                        with self.assertRaises(SystemExit) as refused:
+                            facts.strip(shared, drawing)
+                        self.assertIn(expected, str(refused.exception))
+                        self.assertIn(own, str(refused.exception))
+                    else:
+                        self.assertEqual(facts.strip(shared, drawing), (expected, 21))
+        # Each form's table has its drawing's result box; only the boxes of
+        # the two-foci form are the shared header's.
+        boxes = {}
+        with tempfile.TemporaryDirectory() as d:
+            for form in forms.FORMS:
+                table = os.path.join(d, form.controls)
+                r = run("make_page.py", form.design, table)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                with open(table, encoding="utf-8") as f:
+                    text = f.read()
+                boxes[form.name] = json.loads(text[text.index("=") + 1:].strip().rstrip(";"))["stripBoxes"]
+        self.assertEqual(boxes["tanrelo"], [[10, 5, 210, 25], [345, 5, 700, 25], [10, 5, 700, 25]])
+        with open(os.path.join(ROOT, "picture", "DirectrixDrawing.h"), encoding="utf-8") as f:
+            own_box = re.search(r"inline constexpr TTextBox kResultBox\{(\d+), (\d+), (\d+), (\d+)\};", f.read())
+        self.assertEqual(boxes["directrix"], [boxes["tanrelo"][0], [int(v) for v in own_box.groups()],
+                                              boxes["tanrelo"][2]])
+
     def test_the_control_table_and_what_the_design_must_agree_with(self):
         with open(UI, encoding="utf-8") as f:
             ui = f.read()
