@@ -119,7 +119,10 @@ run_case() {
     local deadline=$((SECONDS + 30))
     while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
       if [ -n "$(xdotool search --onlyvisible --name '^Tanrelo$' 2>/dev/null | head -1)" ]; then
-        how=quit want_status=0 want_text=""
+        # The window may still fail to get its first picture and the program
+        # end with its line: that is the failing outcome, seen a moment later.
+        sleep 1
+        if kill -0 "$pid" 2>/dev/null; then how=quit want_status=0 want_text=""; fi
         break
       fi
       sleep 0.2
