@@ -1,4 +1,4 @@
-// web/server/serve.py on its own: what each file is served as, the headers every
+// The class server (tanrelo-server) on its own: what each file is served as, the headers every
 // response carries, what it refuses, where it listens and how it stops.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { SOURCE_ROOT, startServer } from './harness.mjs';
+import { serverProgram, startServer } from './harness.mjs';
 import { ONE_FILE_POLICY, SERVED_POLICY } from './policy.mjs';
 
 const SECURITY = {
@@ -144,10 +144,10 @@ test('it listens on 127.0.0.1 only, unless told --public', { skip: !fs.existsSyn
 });
 
 test('a second server on a port in use, or a missing folder, fails with a message', () => {
-  const busy = spawnSync('python3', [path.join(SOURCE_ROOT, 'web', 'server', 'serve.py'), served, String(server.port)], { encoding: 'utf8', timeout: 20000 });
+  const busy = spawnSync(serverProgram(), [served, String(server.port)], { encoding: 'utf8', timeout: 20000 });
   assert.equal(busy.status, 1);
   assert.match(busy.stderr, /cannot listen on 127\.0\.0\.1:\d+/);
-  const missing = spawnSync('python3', [path.join(SOURCE_ROOT, 'web', 'server', 'serve.py'), path.join(root, 'nowhere'), '0'], { encoding: 'utf8', timeout: 20000 });
+  const missing = spawnSync(serverProgram(), [path.join(root, 'nowhere'), '0'], { encoding: 'utf8', timeout: 20000 });
   assert.equal(missing.status, 2);
   assert.match(missing.stderr, /no such folder/);
   assert.equal(missing.stdout, '');

@@ -1,4 +1,4 @@
-// web/server/serve.py and requests it cannot take: each gets a 4xx answer with the
+// The class server (tanrelo-server) and requests it cannot take: each gets a 4xx answer with the
 // security headers, its connection is closed, and the server goes on
 // serving. Also what it prints when it serves a class (--public).
 import assert from 'node:assert/strict';
@@ -10,7 +10,7 @@ import path from 'node:path';
 import readline from 'node:readline';
 import { after, before, test } from 'node:test';
 
-import { SOURCE_ROOT, startServer } from './harness.mjs';
+import { serverProgram, startServer } from './harness.mjs';
 
 let root;
 let server;
@@ -121,7 +121,7 @@ test('--public prints one line with the address learners type, then its QR code'
       probe.close(() => resolve(p));
     });
   });
-  const child = spawn('python3', [path.join(SOURCE_ROOT, 'web', 'server', 'serve.py'), root, String(port), '--public'],
+  const child = spawn(serverProgram(), [root, String(port), '--public'],
     { stdio: ['ignore', 'pipe', 'pipe'] });
   try {
     const lines = [];
