@@ -43,6 +43,13 @@ before(async () => {
     'unknown.xyz': 'x',
   };
   for (const [name, body] of Object.entries(files)) fs.writeFileSync(path.join(served, name), body);
+  // Links: one that leads out of the folder, one to a folder outside, one
+  // that stays inside.
+  fs.mkdirSync(path.join(root, 'outside'));
+  fs.writeFileSync(path.join(root, 'outside', 'secret.txt'), 'outside the served folder');
+  fs.symlinkSync(path.join(root, 'secret.txt'), path.join(served, 'out.txt'));
+  fs.symlinkSync(path.join(root, 'outside'), path.join(served, 'away'));
+  fs.symlinkSync('style.css', path.join(served, 'same.css'));
   server = await startServer(served);
 });
 
@@ -111,6 +118,12 @@ test('nothing outside the folder, no folder listings, and errors carry the heade
     ['/../secret.txt', 404],
     ['/%2e%2e/secret.txt', 404],
     ['/fonts/../../secret.txt', 404],
+    ['/%2e%2e/%2E%2E/secret.txt', 404],
+    ['/..%2fsecret.txt', 404],
+    ['//secret.txt', 404],
+    ['/out.txt', 404],              // a link that leads out of the folder
+    ['/away/secret.txt', 404],      // a linked folder outside it
+    ['/away/', 404],
   ];
   for (const [url, status] of cases) {
     const res = await get(url);
@@ -119,6 +132,9 @@ test('nothing outside the folder, no folder listings, and errors carry the heade
     assert.ok(!res.body.toString().includes('face.woff2'), `${url} listed a folder`);
     for (const [name, value] of Object.entries(SECURITY)) assert.equal(res.headers[name], value, `${url}: ${name}`);
   }
+  const inside = await get('/same.css');
+  assert.equal(inside.status, 200, 'a link that stays inside the folder is served');
+  assert.equal(inside.headers['content-type'], 'text/css; charset=utf-8');
   const redirect = await get('/fonts');
   assert.equal(redirect.status, 301);
   assert.equal(redirect.headers.location, '/fonts/');

@@ -66,6 +66,8 @@ test('every malformed request gets a 4xx with the headers, and the server keeps 
     ['a NUL byte in the path', 'GET /%00 HTTP/1.1\r\nHost: x\r\n\r\n', 400],
     ['a NUL byte in a folder name', 'GET /a%00b/index.html HTTP/1.1\r\nHost: x\r\n\r\n', 400],
     ['a lone surrogate in the path', 'GET /%ED%A0%80 HTTP/1.1\r\nHost: x\r\n\r\n', 400],
+    ['a byte that is no UTF-8 in the path', 'GET /%FF.html HTTP/1.1\r\nHost: x\r\n\r\n', 400],
+    ['a header line without a colon among good ones', 'GET / HTTP/1.1\r\nHost: x\r\nno colon\r\nAccept: */*\r\n\r\n', 400],
     ['an overlong path', `GET /${'a'.repeat(10000)} HTTP/1.1\r\nHost: x\r\n\r\n`, 414],
     ['a long path within the limit', `GET /${'a'.repeat(5000)} HTTP/1.1\r\nHost: x\r\n\r\n`, 404],
     ['an unknown method', 'BREW / HTTP/1.1\r\nHost: x\r\n\r\n', 405],
