@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <mutex>
 
 namespace tanrelo::server {
@@ -384,7 +385,20 @@ void ClassServer::serveFolder(const httplib::Request &request, httplib::Response
     if (comma == std::string_view::npos) break;
     tags.remove_prefix(comma + 1);
   }
-  response.set_content(std::move(content->bytes), std::string(contentType(found.file)).c_str());
+  // Sent as they are: the library would compress a body it holds, with
+  // brotli at its slowest (half a second of processor time for the page in
+  // one file), for every learner again; the bytes from a provider it sends
+  // as they are, as serve.py did.
+  const std::string type(contentType(found.file));
+  if (content->bytes.empty()) {
+    response.set_content("", type.c_str());
+    return;
+  }
+  auto bytes = std::make_shared<const std::string>(std::move(content->bytes));
+  response.set_content_provider(bytes->size(), type.c_str(),
+                                [bytes](size_t offset, size_t length, httplib::DataSink &sink) {
+                                  return sink.write(bytes->data() + offset, length);
+                                });
 }
 
 }  // namespace tanrelo::server
