@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -72,7 +73,7 @@ std::optional<std::string> decodePath(std::string_view raw) {
   return out;
 }
 
-StaticFolder::StaticFolder(const fs::path &root) : root_(fs::canonical(root)) {}
+StaticFolder::StaticFolder(const fs::path &root) : root_(fs::absolute(root)) {}
 
 Lookup StaticFolder::find(std::string_view decodedPath) const {
   std::vector<std::string_view> segments;
@@ -88,16 +89,18 @@ Lookup StaticFolder::find(std::string_view decodedPath) const {
     }
     start = end + 1;
   }
-  fs::path wanted = root_;
+  // The folder's real place now: a new build may have been put in place
+  // by switching a link to it while the server runs.
+  std::error_code error;
+  const fs::path rootReal = fs::canonical(root_, error);
+  if (error) return {};
+  fs::path wanted = rootReal;
   for (const auto segment : segments) wanted /= fs::path(std::string(segment));
 
-  std::error_code error;
   const fs::path real = fs::canonical(wanted, error);
   if (error) return {};
   // The real place must be the folder or inside it: a link may lead out.
-  const auto [rootEnd, realAt] = std::mismatch(root_.begin(), root_.end(), real.begin(), real.end());
-  if (rootEnd != root_.end()) return {};
-  (void)realAt;
+  if (std::mismatch(rootReal.begin(), rootReal.end(), real.begin(), real.end()).first != rootReal.end()) return {};
 
   const bool slash = !decodedPath.empty() && decodedPath.back() == '/';
   if (fs::is_directory(real, error)) {

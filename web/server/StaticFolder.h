@@ -27,8 +27,9 @@ struct Lookup {
 
 class StaticFolder {
 public:
-  // The folder's canonical path is kept: a symbolic link inside it that
-  // leads out of it is not followed.
+  // The folder, found anew for each request (it may be a link that a new
+  // build switches); a symbolic link inside it that leads out of it is not
+  // followed.
   explicit StaticFolder(const std::filesystem::path &root);
 
   const std::filesystem::path &root() const { return root_; }
