@@ -180,3 +180,22 @@ test('quiet while serving, and SIGTERM stops it cleanly', async () => {
   assert.equal(stderr, '');
   await assert.rejects(get('/', own.port), /ECONNREFUSED/);
 });
+
+test('a served link switched to a new build serves the new build at once', async () => {
+  const builds = path.join(root, 'builds');
+  for (const name of ['a', 'b']) {
+    fs.mkdirSync(path.join(builds, name), { recursive: true });
+    fs.writeFileSync(path.join(builds, name, 'index.html'), `build ${name}`);
+  }
+  const link = path.join(builds, 'current');
+  fs.symlinkSync(path.join(builds, 'a'), link);
+  const own = await startServer(link);
+  try {
+    assert.equal((await get('/', own.port)).body.toString(), 'build a');
+    fs.symlinkSync(path.join(builds, 'b'), `${link}.new`);
+    fs.renameSync(`${link}.new`, link);
+    assert.equal((await get('/', own.port)).body.toString(), 'build b');
+  } finally {
+    await own.stop();
+  }
+});
