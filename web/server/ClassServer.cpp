@@ -388,7 +388,7 @@ void ClassServer::serveFolder(const httplib::Request &request, httplib::Response
   // Sent as they are: the library would compress a body it holds, with
   // brotli at its slowest (half a second of processor time for the page in
   // one file), for every learner again; the bytes from a provider it sends
-  // as they are, as serve.py did.
+  // as they are.
   const std::string type(contentType(found.file));
   if (content->bytes.empty()) {
     response.set_content("", type.c_str());
