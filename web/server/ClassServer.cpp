@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace tanrelo::server {
 
@@ -184,13 +186,27 @@ public:
   explicit Http(std::chrono::milliseconds timeout) : timeout_(timeout) {}
 
   bool lengthenQueue() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
+
+  // Stops listening and ends every open connection at once: a browser's
+  // idle connections would otherwise keep the server up for their idle
+  // time.
+  void stopAll() {
+    stopping_ = true;
+    stop();
+    const std::scoped_lock hold(openLock_);
+    for (const int socket : open_) ::shutdown(socket, SHUT_RDWR);
+  }
   int socketOf() const { return svr_sock_; }
 
 private:
   bool process_and_close_socket(socket_t socket) override {
     Connection connection(socket, timeout_);
     current = &connection;
-    for (size_t served = 0;; ++served) {
+    {
+      const std::scoped_lock hold(openLock_);
+      open_.insert(socket);
+    }
+    for (size_t served = 0; !stopping_; ++served) {
       // A new connection has the client's time to begin; between requests
       // the shorter idle time.
       const auto wait = served == 0 ? timeout_ : std::chrono::milliseconds(keep_alive_timeout_sec_ * 1000);
@@ -206,6 +222,10 @@ private:
       if (!written || closed || last || connection.closeAfter() || connection.timedOut()) break;
     }
     current = nullptr;
+    {
+      const std::scoped_lock hold(openLock_);
+      open_.erase(socket);
+    }
     ::shutdown(socket, SHUT_RDWR);
     ::close(socket);
     return true;
@@ -235,6 +255,9 @@ public:
 
 private:
   std::chrono::milliseconds timeout_;
+  std::atomic<bool> stopping_{false};
+  std::mutex openLock_;
+  std::set<int> open_;
 };
 
 ClassServer::ClassServer(ServerOptions options)
@@ -336,7 +359,7 @@ void ClassServer::run() {
   http_->listen_after_bind();
 }
 
-void ClassServer::stop() { http_->stop(); }
+void ClassServer::stop() { http_->stopAll(); }
 
 void ClassServer::serveFolder(const httplib::Request &request, httplib::Response &response) const {
   // The path as the client wrote it: the library's own is decoded, and
