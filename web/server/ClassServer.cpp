@@ -17,6 +17,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <set>
 
 namespace tanrelo::server {
@@ -282,8 +283,8 @@ ClassServer::ClassServer(ServerOptions options)
   http.set_default_headers(Http::headers());
 
   // A head with a line the library passed over is refused; so is any method
-  // but GET and HEAD, before it is routed.
-  http.set_pre_routing_handler([](const httplib::Request &request, httplib::Response &response) {
+  // but GET and HEAD, before it is routed, unless a POST route takes it.
+  http.set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
     // The request line, the headers and the empty line; the library adds
     // the addresses of both ends to the headers it read.
     constexpr size_t kAddedByLibrary = 4;
@@ -292,6 +293,10 @@ ClassServer::ClassServer(ServerOptions options)
       return httplib::Server::HandlerResponse::Handled;
     }
     if (request.method == "GET" || request.method == "HEAD") return httplib::Server::HandlerResponse::Unhandled;
+    if (request.method == "POST" && std::any_of(posts_.begin(), posts_.end(), [&](const std::regex &pattern) {
+          return std::regex_match(request.path, pattern);
+        }))
+      return httplib::Server::HandlerResponse::Unhandled;
     response.status = 405;
     return httplib::Server::HandlerResponse::Handled;
   });
@@ -331,7 +336,10 @@ ClassServer::~ClassServer() = default;
 
 void ClassServer::route(const std::string &pattern, Handler handler) { http_->Get(pattern, std::move(handler)); }
 
-void ClassServer::routePost(const std::string &pattern, Handler handler) { http_->Post(pattern, std::move(handler)); }
+void ClassServer::routePost(const std::string &pattern, Handler handler) {
+  posts_.emplace_back(pattern);
+  http_->Post(pattern, std::move(handler));
+}
 
 bool ClassServer::bind(std::string &error) {
   errno = 0;

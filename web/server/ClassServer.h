@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace httplib {
 struct Request;
@@ -47,9 +49,11 @@ public:
   ClassServer(const ClassServer &) = delete;
   ClassServer &operator=(const ClassServer &) = delete;
 
-  // A route for GET (and HEAD) requests whose path matches the pattern,
-  // tried before the folder; POST routes are added the same way.
+  // A route for GET (and HEAD) requests whose path matches the pattern (a
+  // regular expression, as the library takes it), tried before the folder.
+  // Add them before run().
   void route(const std::string &pattern, Handler handler);
+  // A route for POST requests; a POST to any other path is refused (405).
   void routePost(const std::string &pattern, Handler handler);
 
   // Takes the port; false, with the reason in `error`, when it cannot.
@@ -70,6 +74,7 @@ private:
   int port_ = 0;
   std::unique_ptr<Http> http_;
   std::unique_ptr<class StaticFolder> folder_;
+  std::vector<std::regex> posts_;  // the paths POST routes take
 };
 
 }  // namespace tanrelo::server
