@@ -20,13 +20,14 @@ RUN_PACKAGES=(
 
 # Building and serving the web page: the compiler and CMake build the page's
 # module with Emscripten; Python, fontTools and brotli cut the font subsets
-# from the IPA fonts; rsvg draws the icons; qrencode shows the address of a
+# from the IPA fonts; rsvg draws the icons; the class server is built on
+# cpp-httplib (found through pkg-config); qrencode shows the address of a
 # class's server as a QR code in the terminal.
 WEB_PACKAGES=(
-  build-essential cmake ninja-build
+  build-essential cmake ninja-build pkg-config
   emscripten python3 fonttools python3-brotli librsvg2-bin
   fonts-ipafont-gothic fonts-ipafont-mincho
-  qrencode
+  libcpp-httplib-dev qrencode
 )
 
 # Everything else: the tests (GoogleTest, a virtual X display and the tools

@@ -13,10 +13,11 @@
 #   build-web/www                  the folder to put on a web server as it is
 #   build-web/www/tanrelo.html     the whole page in one file, to open from disk
 #   build-web/tanrelo-web-*.tar.gz that folder packed, with its SHA256SUMS
+#   build-web/tanrelo-server       the class server, which serves build-web/www
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-serve=(python3 web/server/serve.py build-web/www "${PORT:-8080}")
+serve=(build-web/tanrelo-server build-web/www "${PORT:-8080}")
 case "${1:-}" in
   "") ;;
   --public) serve+=(--public) ;;

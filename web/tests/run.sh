@@ -67,7 +67,7 @@ if ! cmp -s "$here/package-lock.json" "$work/installed-lock.json" || [ ! -d "$wo
 fi
 
 # The server, on a free port; it prints the port as its first line.
-exec {server_out}< <(exec python3 "$here/../server/serve.py" "$web_dir" 0)
+exec {server_out}< <(exec "$(dirname "$web_dir")/tanrelo-server" "$web_dir" 0)
 server=$!
 stop_server() {
   kill "$server" 2> /dev/null || true

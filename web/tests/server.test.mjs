@@ -1,4 +1,4 @@
-// web/server/serve.py on its own: what each file is served as, the headers every
+// The class server (tanrelo-server) on its own: what each file is served as, the headers every
 // response carries, what it refuses, where it listens and how it stops.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { SOURCE_ROOT, startServer } from './harness.mjs';
+import { serverProgram, startServer } from './harness.mjs';
 import { ONE_FILE_POLICY, SERVED_POLICY } from './policy.mjs';
 
 const SECURITY = {
@@ -43,6 +43,13 @@ before(async () => {
     'unknown.xyz': 'x',
   };
   for (const [name, body] of Object.entries(files)) fs.writeFileSync(path.join(served, name), body);
+  // Links: one that leads out of the folder, one to a folder outside, one
+  // that stays inside.
+  fs.mkdirSync(path.join(root, 'outside'));
+  fs.writeFileSync(path.join(root, 'outside', 'secret.txt'), 'outside the served folder');
+  fs.symlinkSync(path.join(root, 'secret.txt'), path.join(served, 'out.txt'));
+  fs.symlinkSync(path.join(root, 'outside'), path.join(served, 'away'));
+  fs.symlinkSync('style.css', path.join(served, 'same.css'));
   server = await startServer(served);
 });
 
@@ -111,6 +118,12 @@ test('nothing outside the folder, no folder listings, and errors carry the heade
     ['/../secret.txt', 404],
     ['/%2e%2e/secret.txt', 404],
     ['/fonts/../../secret.txt', 404],
+    ['/%2e%2e/%2E%2E/secret.txt', 404],
+    ['/..%2fsecret.txt', 404],
+    ['//secret.txt', 404],
+    ['/out.txt', 404],              // a link that leads out of the folder
+    ['/away/secret.txt', 404],      // a linked folder outside it
+    ['/away/', 404],
   ];
   for (const [url, status] of cases) {
     const res = await get(url);
@@ -119,6 +132,9 @@ test('nothing outside the folder, no folder listings, and errors carry the heade
     assert.ok(!res.body.toString().includes('face.woff2'), `${url} listed a folder`);
     for (const [name, value] of Object.entries(SECURITY)) assert.equal(res.headers[name], value, `${url}: ${name}`);
   }
+  const inside = await get('/same.css');
+  assert.equal(inside.status, 200, 'a link that stays inside the folder is served');
+  assert.equal(inside.headers['content-type'], 'text/css; charset=utf-8');
   const redirect = await get('/fonts');
   assert.equal(redirect.status, 301);
   assert.equal(redirect.headers.location, '/fonts/');
@@ -144,10 +160,10 @@ test('it listens on 127.0.0.1 only, unless told --public', { skip: !fs.existsSyn
 });
 
 test('a second server on a port in use, or a missing folder, fails with a message', () => {
-  const busy = spawnSync('python3', [path.join(SOURCE_ROOT, 'web', 'server', 'serve.py'), served, String(server.port)], { encoding: 'utf8', timeout: 20000 });
+  const busy = spawnSync(serverProgram(), [served, String(server.port)], { encoding: 'utf8', timeout: 20000 });
   assert.equal(busy.status, 1);
   assert.match(busy.stderr, /cannot listen on 127\.0\.0\.1:\d+/);
-  const missing = spawnSync('python3', [path.join(SOURCE_ROOT, 'web', 'server', 'serve.py'), path.join(root, 'nowhere'), '0'], { encoding: 'utf8', timeout: 20000 });
+  const missing = spawnSync(serverProgram(), [path.join(root, 'nowhere'), '0'], { encoding: 'utf8', timeout: 20000 });
   assert.equal(missing.status, 2);
   assert.match(missing.stderr, /no such folder/);
   assert.equal(missing.stdout, '');
@@ -163,4 +179,23 @@ test('quiet while serving, and SIGTERM stops it cleanly', async () => {
   assert.deepEqual({ code, signal }, { code: 0, signal: null });
   assert.equal(stderr, '');
   await assert.rejects(get('/', own.port), /ECONNREFUSED/);
+});
+
+test('a served link switched to a new build serves the new build at once', async () => {
+  const builds = path.join(root, 'builds');
+  for (const name of ['a', 'b']) {
+    fs.mkdirSync(path.join(builds, name), { recursive: true });
+    fs.writeFileSync(path.join(builds, name, 'index.html'), `build ${name}`);
+  }
+  const link = path.join(builds, 'current');
+  fs.symlinkSync(path.join(builds, 'a'), link);
+  const own = await startServer(link);
+  try {
+    assert.equal((await get('/', own.port)).body.toString(), 'build a');
+    fs.symlinkSync(path.join(builds, 'b'), `${link}.new`);
+    fs.renameSync(`${link}.new`, link);
+    assert.equal((await get('/', own.port)).body.toString(), 'build b');
+  } finally {
+    await own.stop();
+  }
 });

@@ -1,4 +1,4 @@
-// web/server/serve.py and requests it cannot take: each gets a 4xx answer with the
+// The class server (tanrelo-server) and requests it cannot take: each gets a 4xx answer with the
 // security headers, its connection is closed, and the server goes on
 // serving. Also what it prints when it serves a class (--public).
 import assert from 'node:assert/strict';
@@ -10,7 +10,7 @@ import path from 'node:path';
 import readline from 'node:readline';
 import { after, before, test } from 'node:test';
 
-import { SOURCE_ROOT, startServer } from './harness.mjs';
+import { serverProgram, startServer } from './harness.mjs';
 
 let root;
 let server;
@@ -66,6 +66,8 @@ test('every malformed request gets a 4xx with the headers, and the server keeps 
     ['a NUL byte in the path', 'GET /%00 HTTP/1.1\r\nHost: x\r\n\r\n', 400],
     ['a NUL byte in a folder name', 'GET /a%00b/index.html HTTP/1.1\r\nHost: x\r\n\r\n', 400],
     ['a lone surrogate in the path', 'GET /%ED%A0%80 HTTP/1.1\r\nHost: x\r\n\r\n', 400],
+    ['a byte that is no UTF-8 in the path', 'GET /%FF.html HTTP/1.1\r\nHost: x\r\n\r\n', 400],
+    ['a header line without a colon among good ones', 'GET / HTTP/1.1\r\nHost: x\r\nno colon\r\nAccept: */*\r\n\r\n', 400],
     ['an overlong path', `GET /${'a'.repeat(10000)} HTTP/1.1\r\nHost: x\r\n\r\n`, 414],
     ['a long path within the limit', `GET /${'a'.repeat(5000)} HTTP/1.1\r\nHost: x\r\n\r\n`, 404],
     ['an unknown method', 'BREW / HTTP/1.1\r\nHost: x\r\n\r\n', 405],
@@ -121,7 +123,7 @@ test('--public prints one line with the address learners type, then its QR code'
       probe.close(() => resolve(p));
     });
   });
-  const child = spawn('python3', [path.join(SOURCE_ROOT, 'web', 'server', 'serve.py'), root, String(port), '--public'],
+  const child = spawn(serverProgram(), [root, String(port), '--public'],
     { stdio: ['ignore', 'pipe', 'pipe'] });
   try {
     const lines = [];
