@@ -1,4 +1,4 @@
-// A class opening the page at once from one laptop running web/server/serve.py (a
+// A class opening the page at once from one laptop running tanrelo-server (a
 // benchmark, not a test: nothing here passes or fails). On loopback only.
 //
 // N simulated learners (40 unless --learners) each make a first visit as a

@@ -1,7 +1,7 @@
 // Tanrelo's first frame against the floor (a benchmark, not a test: nothing
 // here passes or fails). In one run of headless Chromium, cold loads of the
 // page alternate with cold loads of a blank page holding one 660 × 660 canvas
-// that one script fills, served the same way by web/server/serve.py; each clock runs
+// that one script fills, served the same way by tanrelo-server; each clock runs
 // from the start of navigation to the animation frame after the picture is
 // drawn. Also: the bytes a cold load fetches, and where Tanrelo's time goes
 // (the last file in, the document parsed, the scripts run, the fonts and the

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The web page's security policy, written once.
 
-The page's build fills it into index.html's <meta> element, serve.py sends
+The page's build fills it into index.html's <meta> element, the class server (`web/server`) sends
 it as a header, make_single.py derives the one-file page's policy from it,
 the README's nginx and Apache blocks carry it (a test holds them to it), and
 the browser tests ask this script for it:
@@ -10,7 +10,8 @@ the browser tests ask this script for it:
     python3 web/make/policy.py page        the page's own <meta> policy
     python3 web/make/policy.py one-file    the header for the page in one file
 
-Standard library only: serve.py imports it from the source tree.
+Standard library only: the class server's build (`web/server/served_headers.py`) imports it
+from the source tree.
 """
 
 import sys

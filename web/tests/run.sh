@@ -9,7 +9,7 @@
 # Firefox ESR, headless, through puppeteer-core (CHROMIUM and FIREFOX
 # override /usr/bin/chromium and /usr/bin/firefox-esr), and WebKitGTK's
 # MiniBrowser through WebKitWebDriver on a private Xvfb display, so no
-# display is needed. The page is served by web/server/serve.py on a free port of
+# display is needed. The page is served by the class server (tanrelo-server) on a free port of
 # 127.0.0.1 while node's test runner runs the test files, one after another.
 # Pictures that differ from the reference are kept in the web-tests folder's
 # artifacts/; the time each engine took is printed at the end. A test may
