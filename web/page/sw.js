@@ -88,7 +88,10 @@ async function respond(request) {
     return await fetch(request);
   } catch (error) {
     if (request.mode === 'navigate') {
-      const page = await cache.match(OFFLINE_PAGE, { ignoreVary: true });
+      // The same page with a query it was never stored under, else the
+      // folder's first page.
+      const page = await cache.match(request, { ignoreVary: true, ignoreSearch: true }) ||
+        await cache.match(OFFLINE_PAGE, { ignoreVary: true });
       if (page) return page;
     }
     throw error;

@@ -20,7 +20,11 @@ const SHELL = ['./', 'index.html', 'directrix.html', 'style.css', 'app.js', 'fro
 
 class FakeCache {
   constructor() { this.entries = new Map(); this.puts = 0; }
-  async match(req) { return this.entries.get(typeof req === 'string' ? at(req) : req.url)?.clone(); }
+  async match(req, { ignoreSearch = false } = {}) {
+    const url = new URL(typeof req === 'string' ? at(req) : req.url);
+    if (ignoreSearch) url.search = '';
+    return this.entries.get(url.href)?.clone();
+  }
   async put(req, res) { this.puts++; this.entries.set(typeof req === 'string' ? at(req) : req.url, res); }
 }
 
@@ -133,6 +137,10 @@ test('fetch: which requests the worker answers, and from where', async () => {
     ['uncached file, network up', get('extra.txt'), up, `net ${at('extra.txt')}`, true],
     ['uncached page, network up', get('index.html?a=1', 'navigate'), up, `net ${at('index.html?a=1')}`, true],
     ['uncached page, offline', get('index.html?a=1', 'navigate'), offline, `body of ${at('index.html')}`, true],
+    ['the other page with a query, offline: that page', get('directrix.html?a=1', 'navigate'), offline,
+      `body of ${at('directrix.html')}`, true],
+    ['a page never stored, offline: the first page', get('nowhere.html', 'navigate'), offline,
+      `body of ${at('index.html')}`, true],
     ['uncached file, offline', get('extra.txt'), offline, 'reject', true],
     ['other origin', { url: 'https://cdn.example/x.js', method: 'GET', mode: 'cors' }, up, null, false],
     ['POST', { ...get('app.js'), method: 'POST' }, up, null, false],
