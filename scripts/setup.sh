@@ -21,22 +21,25 @@ RUN_PACKAGES=(
 # Building and serving the web page: the compiler and CMake build the page's
 # module with Emscripten; Python, fontTools and brotli cut the font subsets
 # from the IPA fonts; rsvg draws the icons; the class server is built on
-# cpp-httplib (found through pkg-config); qrencode shows the address of a
-# class's server as a QR code in the terminal.
+# cpp-httplib (found through pkg-config), keeps the lesson in SQLite, reads
+# the learners' requests with nlohmann's JSON and writes the teacher's
+# picture with libpng; qrencode shows the address of a class's server as a
+# QR code in the terminal.
 WEB_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   emscripten python3 fonttools python3-brotli librsvg2-bin
   fonts-ipafont-gothic fonts-ipafont-mincho
-  libcpp-httplib-dev qrencode
+  libcpp-httplib-dev libsqlite3-dev nlohmann-json3-dev libpng-dev qrencode
 )
 
 # Everything else: the tests (GoogleTest, a virtual X display and the tools
 # that drive and photograph it, window managers, an assistive-technology
 # bus, the three browsers the page is tested in (Chromium, Firefox ESR, and
-# WebKitGTK through its driver) and a web server for it), the benchmarks and
-# the Debian package's checks.
+# WebKitGTK through its driver) and a web server for it), clang's libFuzzer
+# for the class server's fuzz test, the benchmarks and the Debian package's
+# checks.
 PACKAGES=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   libxcb1-dev libxcb-damage0-dev xvfb xauth xdotool x11-utils imagemagick strace time
   openbox wmctrl weston
   lintian desktop-file-utils appstream dpkg-dev file
