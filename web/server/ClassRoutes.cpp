@@ -48,8 +48,8 @@ std::optional<json> memberOf(const std::string& body, const char* name) {
   bool twice = false;
   const json parsed = json::parse(
       body,
-      [&](int depth, json::parse_event_t event, json& parsed) {
-        if (depth == 1 && event == json::parse_event_t::key && !keys.insert(parsed.get<std::string>()).second)
+      [&](int depth, json::parse_event_t event, json& item) {
+        if (depth == 1 && event == json::parse_event_t::key && !keys.insert(item.get<std::string>()).second)
           twice = true;
         return true;
       },
