@@ -22,10 +22,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
-void answer(httplib::Response& response, int status, const json& body) {
-  response.status = status;
+// What the class's answers carry: nothing of them is kept by a browser.
+void noStore(httplib::Response& response) {
   response.headers.erase("Cache-Control");
   response.set_header("Cache-Control", "no-store");
+}
+
+void answer(httplib::Response& response, int status, const json& body) {
+  response.status = status;
+  noStore(response);
   response.set_content(body.dump(), "application/json");
 }
 
@@ -136,7 +141,7 @@ void ClassRoutes::addTo(ClassServer& server) {
   server.route("/class/teacher/view\\.png", [this](const httplib::Request& q, httplib::Response& a) {
     if (!teacher(q, a)) return;
     const auto bytes = png();
-    a.set_header("Cache-Control", "no-store");
+    noStore(a);
     if (q.get_param_value("download") == "1")
       a.set_header("Content-Disposition", "attachment; filename=\"tanrelo-class.png\"");
     a.set_content_provider(bytes->size(), "image/png", [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
@@ -150,7 +155,7 @@ void ClassRoutes::addTo(ClassServer& server) {
     std::int64_t order = 0;
     for (const StoredHit& hit : store_.Hits())
       csv += std::to_string(++order) + "," + Fixed2(hit.P.X) + "," + Fixed2(hit.P.Y) + "\r\n";
-    a.set_header("Cache-Control", "no-store");
+    noStore(a);
     a.set_header("Content-Disposition", "attachment; filename=\"tanrelo-class.csv\"");
     a.set_content(csv, "text/csv; charset=utf-8");
   });
@@ -253,7 +258,7 @@ void ClassRoutes::events(const httplib::Request& request, httplib::Response& res
     Clock::time_point at = Clock::now();
   };
   auto sent = std::make_shared<Sent>();
-  response.set_header("Cache-Control", "no-store");
+  noStore(response);
   response.set_chunked_content_provider(
       "text/event-stream",
       [this, sent](size_t, httplib::DataSink& sink) {

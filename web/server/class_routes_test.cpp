@@ -99,7 +99,7 @@ Lesson lessonOf(const ClassStore& store) {
 }
 
 class ClassRoutesTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     ASSERT_GE(clicks().hits.size(), 110u) << "too few hit pixels for the task";
     ASSERT_GE(clicks().miss.X, 0);
@@ -236,7 +236,11 @@ TEST_F(ClassRoutesTest, EveryBadRequestIsRefusedAndChangesNothing) {
     ASSERT_TRUE(result) << httplib::to_string(result.error());
     EXPECT_EQ(result->status, c.status) << result->body;
     EXPECT_TRUE(lessonOf(*store) == before);
-    if (c.status != 413) EXPECT_EQ(result->get_header_value("Cache-Control"), "no-store");
+    // The server's own refusals (of a method, of a length) are not the
+    // class's answers.
+    if (c.status != 413 && std::string_view(c.what) != "POST on the task") {
+      EXPECT_EQ(result->get_header_value("Cache-Control"), "no-store");
+    }
   }
 
   // No secret, or a wrong one, on every teacher route.
@@ -333,6 +337,8 @@ TEST_F(ClassRoutesTest, AHitSentTwiceIsStoredOnceAndTheTeacherSeesIt) {
   ASSERT_TRUE(png);
   EXPECT_EQ(png->status, 200);
   EXPECT_TRUE(png->body.starts_with("\x89PNG\r\n\x1a\n"));
+  EXPECT_EQ(png->get_header_value_count("Cache-Control"), 1u);
+  EXPECT_EQ(png->get_header_value("Cache-Control"), "no-store");
   EXPECT_EQ(png->get_header_value("Content-Disposition"), "attachment; filename=\"tanrelo-class.png\"");
   EXPECT_EQ(client().Get("/class/teacher/view.png", teacher())->body, png->body);
 
@@ -552,11 +558,10 @@ TEST(ClassServerKilled, KeepsEveryHitItAnsweredAndNoneTwice) {
   EXPECT_LE(points, static_cast<int>(answered.size()) + 4);
   // Every hit answered is there: sent again, it is one the lesson has.
   for (const Sent& s : answered) {
-    httplib::Result result;
-    for (int tries = 0; tries < 50; ++tries) {
-      result = c.Post("/class/hits", hitBody(s.learner, s.seq, s.p), "application/json");
-      if (!result || result->status != 429) break;
+    auto result = c.Post("/class/hits", hitBody(s.learner, s.seq, s.p), "application/json");
+    for (int tries = 0; tries < 50 && result && result->status == 429; ++tries) {
       std::this_thread::sleep_for(50ms);
+      result = c.Post("/class/hits", hitBody(s.learner, s.seq, s.p), "application/json");
     }
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200);
