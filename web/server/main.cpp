@@ -202,7 +202,13 @@ int main(int argc, char **argv) {
   pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  // The port first: a server that cannot listen leaves the lesson alone.
+  tanrelo::server::ClassServer server(options);
   std::string error;
+  if (!server.bind(error)) {
+    std::cerr << "tanrelo-server: cannot listen on " << server.host() << ':' << options.port << ": " << error << '\n';
+    return 1;
+  }
   std::error_code made;
   if (all.lesson.has_parent_path()) std::filesystem::create_directories(all.lesson.parent_path(), made);
   const auto store = tanrelo::server::ClassStore::Open(all.lesson, error);
@@ -215,13 +221,8 @@ int main(int argc, char **argv) {
     std::cerr << "tanrelo-server: no random numbers for the teacher's secret\n";
     return 1;
   }
-  tanrelo::server::ClassServer server(options);
   tanrelo::server::ClassRoutes routes(*store, secret);
   routes.addTo(server);
-  if (!server.bind(error)) {
-    std::cerr << "tanrelo-server: cannot listen on " << server.host() << ':' << options.port << ": " << error << '\n';
-    return 1;
-  }
   announce(server, options, secret);
 
   std::thread waiter([&] {
