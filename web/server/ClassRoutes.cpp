@@ -253,8 +253,9 @@ void ClassRoutes::events(const httplib::Request& request, httplib::Response& res
     ++streams_;
     ++streamsFrom_[address];
   }
+  // The state last sent: any change of it is sent, the intake's included.
   struct Sent {
-    std::int64_t version = -1;
+    std::optional<LessonState> state;
     Clock::time_point at = Clock::now();
   };
   auto sent = std::make_shared<Sent>();
@@ -268,9 +269,9 @@ void ClassRoutes::events(const httplib::Request& request, httplib::Response& res
           const std::uint64_t seen = changes_;
           hold.unlock();
           const LessonState state = store_.State();
-          if (state.Version != sent->version) {
+          if (state != sent->state) {
             const std::string event = "data: " + stateJson(state).dump() + "\n\n";
-            sent->version = state.Version;
+            sent->state = state;
             sent->at = Clock::now();
             return sink.write(event.data(), event.size());
           }
