@@ -419,6 +419,11 @@ TEST_F(ClassRoutesTest, TheStreamDeliversAStateSoonAfterAHitAndEndsWithTheServer
   ASSERT_TRUE(second);
   EXPECT_NE(second->find("\"points\":1"), std::string::npos) << *second;
   EXPECT_LT(took, 300ms);
+  // A pause is a change the view shows, too.
+  ASSERT_TRUE(act("/class/teacher/open", R"({"open":false})"));
+  const auto third = stream.event(3, 5s);
+  ASSERT_TRUE(third);
+  EXPECT_NE(third->find("\"open\":false"), std::string::npos) << *third;
 
   // A stop is not held up by the open stream, and ends it.
   const auto stopping = std::chrono::steady_clock::now();
