@@ -122,11 +122,27 @@ engineTest('in a class, a hit of the class\'s task is sent once, a miss is not',
   await expectNothingStored(page);
   await expectNoProblems(page);
 
-  // A new page is a new learner.
+  // A new page is a new learner. Once the service worker holds the page, it
+  // still neither answers nor keeps the class's requests.
+  await waitFor(page, async () => (await navigator.serviceWorker.getRegistration())?.active?.state === 'activated',
+    undefined, { what: 'the service worker' });
+  const fromWorker = [];
+  page.raw.on('response', (r) => { if (r.url().includes('/class/') && r.fromServiceWorker()) fromWorker.push(r.url()); });
   await page.raw.reload();
+  await waitFor(page, () => navigator.serviceWorker.controller !== null, undefined, { what: 'the worker\'s page' });
   await waitFor(page, () => !document.getElementById('ClassLine').hidden, undefined, { what: 'the line again' });
+  await clickArea(page, ...MISS);
   const again = lesson.requests.filter((q) => q.path === '/class/task').at(-1);
   assert.notEqual(new URLSearchParams(again.query).get('learner'), learner, 'a reloaded page is another learner');
+  assert.deepEqual(fromWorker, [], 'class requests the service worker answered');
+  const kept = await page.evaluate(async () => {
+    const urls = [];
+    for (const name of await caches.keys()) {
+      for (const request of await (await caches.open(name)).keys()) urls.push(request.url);
+    }
+    return urls.filter((url) => url.includes('/class/'));
+  });
+  assert.deepEqual(kept, [], 'class requests in the worker\'s cache');
   await page.close();
 });
 
@@ -202,3 +218,16 @@ engineTest('without a class (a static server, /class/task 404) the page shows no
     await expectNoProblems(page);
     await page.close();
   });
+
+engineTest('a page in one file is in no class, even where a class answers', CHROMIUM_ONLY, async (ctx) => {
+  for (const file of ['tanrelo.html', 'tanrelo-directrix.html']) {
+    const page = await ctx.newPage();
+    const lesson = await fakeClass(page);
+    await openTanrelo(page, new URL(file, ctx.url).href);
+    await sleep(500);
+    assert.equal(await classLine(page), null, `${file}: no class line`);
+    assert.deepEqual(lesson.requests, [], `${file}: class requests`);
+    await expectNoProblems(page);
+    await page.close();
+  }
+});
