@@ -35,14 +35,14 @@ export function readTask(body) {
   return { task, open, yours };
 }
 
-// The line's text: in the class with so many points, and what keeps the
-// learner's hits from it.
+// The line's text: in the class with so many points, or what keeps the
+// learner's hits from it. It sits beside the other exercise's link, in the
+// row the form leaves under its keys, so it stays short.
 export function classLine({ yours, differs, paused, waiting, offline }) {
-  const parts = [`クラスに参加しています。クラスにあるあなたの点：${yours}`];
-  if (offline) parts.push(`通信が切れています（送信待ち ${waiting} 点）`);
-  else if (paused) parts.push('受付は一時停止中です');
-  if (differs) parts.push('条件がクラスの課題と違います');
-  return parts.join('　');
+  if (offline) return `通信が切れています　送信待ち ${waiting}`;
+  if (paused) return `受付は一時停止中　あなたの点 ${yours}`;
+  if (differs) return '条件がクラスの課題と違います';
+  return `クラス参加中　あなたの点 ${yours}`;
 }
 
 async function getJson(url, init) {
@@ -86,7 +86,10 @@ export async function joinClass(wasm, line) {
       paused: !open, waiting: waiting.length, offline,
     });
     if (line.textContent !== text) line.textContent = text;
-    line.hidden = false;
+    if (line.hidden) {
+      line.hidden = false;
+      line.parentElement.classList.add('in-class');
+    }
   }
 
   // Sends the waiting hits in order, each until it has an answer.

@@ -102,7 +102,7 @@ async function openInClass(ctx, options) {
 
 engineTest('in a class, a hit of the class\'s task is sent once, a miss is not', CHROMIUM_ONLY, async (ctx) => {
   const { page, lesson } = await openInClass(ctx);
-  await lineSays(page, 'クラスに参加しています');
+  await lineSays(page, 'クラス参加中');
   const probe = lesson.requests[0];
   assert.equal(probe.path, '/class/task');
   const learner = new URLSearchParams(probe.query).get('learner');
@@ -111,13 +111,13 @@ engineTest('in a class, a hit of the class\'s task is sent once, a miss is not',
   await pressAll(page, WORKED_EXAMPLE);
   await clickArea(page, ...MISS);
   await clickArea(page, ...HIT);
-  await waitFor(page, () => document.getElementById('ClassLine').textContent.endsWith('：1'), undefined,
+  await waitFor(page, () => document.getElementById('ClassLine').textContent.endsWith('あなたの点 1'), undefined,
     { what: 'the class counting the hit' });
   await clickArea(page, ...MISS);
   await sleep(500);
   assert.deepEqual(lesson.hits().map((q) => q.body), [{ learner, seq: 0, task: TASK, x: HIT[0], y: HIT[1], span: SPAN }],
     'the one hit, as the class takes it');
-  assert.equal(await classLine(page), 'クラスに参加しています。クラスにあるあなたの点：1');
+  assert.equal(await classLine(page), 'クラス参加中　あなたの点 1');
   assert.equal(await page.evaluate(() => document.getElementById('ClassLine').getAttribute('role')), 'status');
   await expectNothingStored(page);
   await expectNoProblems(page);
@@ -149,14 +149,14 @@ engineTest('in a class, a hit of the class\'s task is sent once, a miss is not',
 engineTest('conditions other than the class\'s, and a paused intake, send nothing and say so', CHROMIUM_ONLY,
   async (ctx) => {
     const { page, lesson } = await openInClass(ctx, { task: 'foci -4,1 5,-2 diff 3' });
-    await lineSays(page, 'クラスに参加しています');
+    await lineSays(page, 'クラス参加中');
     await pressAll(page, WORKED_EXAMPLE);
     await clickArea(page, ...HIT);
     await lineSays(page, '条件がクラスの課題と違います');
 
     lesson.task = TASK;
     lesson.open = false;
-    await lineSays(page, '受付は一時停止中です');  // the next poll
+    await lineSays(page, '一時停止中');  // the next poll
     await clickArea(page, ...HIT);
     await sleep(300);
     const line = await classLine(page);
@@ -171,28 +171,28 @@ engineTest('conditions other than the class\'s, and a paused intake, send nothin
 engineTest('offline for a while: the hits made meanwhile arrive afterwards, once each, in order', CHROMIUM_ONLY,
   async (ctx) => {
     const { page, lesson } = await openInClass(ctx);
-    await lineSays(page, 'クラスに参加しています');
+    await lineSays(page, 'クラス参加中');
     await pressAll(page, WORKED_EXAMPLE);
     await clickArea(page, ...HIT);
-    await lineSays(page, '：1');
+    await lineSays(page, 'あなたの点 1');
 
     // A fault of the server: the hit waits and goes again with the same number.
     lesson.faults.push(503);
     await clickArea(page, ...HIT);
-    await lineSays(page, '：2');
+    await lineSays(page, 'あなたの点 2');
     assert.deepEqual(lesson.hits().map((q) => q.body.seq), [0, 1, 1], 'a hit answered 503 is sent again as it was');
 
     await page.raw.setOfflineMode(true);
     lesson.unreachable = true;
     for (let i = 0; i < 3; ++i) await clickArea(page, ...HIT);
-    await lineSays(page, '通信が切れています（送信待ち 3 点）');
+    await lineSays(page, '通信が切れています　送信待ち 3');
     // The learner's own exercise goes on offline: the strip shows the hit.
     assert.match(await page.evaluate(() => document.getElementById('StripResult').textContent), /誤差＝0\.00/);
     await sleep(2500);  // a few resends that get no answer
 
     lesson.unreachable = false;
     await page.raw.setOfflineMode(false);
-    await lineSays(page, '：5');
+    await lineSays(page, 'あなたの点 5');
     await sleep(1500);
     // Each hit reached the class once; the one answered 503 twice, as it was.
     assert.deepEqual(lesson.hits().filter((q) => q.answered).map((q) => q.body.seq), [0, 1, 1, 2, 3, 4],
