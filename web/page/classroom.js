@@ -37,12 +37,12 @@ export function readTask(body) {
 
 // The line's text: in the class with so many points, or what keeps the
 // learner's hits from it. It sits beside the other exercise's link, in the
-// row the form leaves under its keys, so it stays short.
+// row the form leaves under its keys, so it says one thing in a few words.
 export function classLine({ yours, differs, paused, waiting, offline }) {
-  if (offline) return `通信が切れています　送信待ち ${waiting}`;
-  if (paused) return `受付は一時停止中　あなたの点 ${yours}`;
-  if (differs) return '条件がクラスの課題と違います';
-  return `クラス参加中　あなたの点 ${yours}`;
+  if (offline) return `通信切断中　送信待ち ${waiting}`;
+  if (paused) return `受付停止中　あなたの点 ${yours}`;
+  if (differs) return '条件がクラスと違います';
+  return `クラスにあるあなたの点 ${yours}`;
 }
 
 async function getJson(url, init) {

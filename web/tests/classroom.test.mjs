@@ -30,8 +30,8 @@ const SPAN = 20;  // the zoom bar's first position's ViewSpan
 // A class answering the page: its task, whether it takes hits, and what the
 // next hits are answered (a status, or 'drop' for no answer at all). Every
 // class request the page makes is kept in requests, in order.
-async function fakeClass(page, { task = TASK, open = true, answers = 'class' } = {}) {
-  const lesson = { task, open, yours: 0, requests: [], faults: [], unreachable: false };
+async function fakeClass(page, { task = TASK, open = true, yours = 0, answers = 'class' } = {}) {
+  const lesson = { task, open, yours, requests: [], faults: [], unreachable: false };
   const json = (status, body) => ({
     status, contentType: 'application/json', headers: { 'Cache-Control': 'no-store' }, body: JSON.stringify(body),
   });
@@ -102,7 +102,7 @@ async function openInClass(ctx, options) {
 
 engineTest('in a class, a hit of the class\'s task is sent once, a miss is not', CHROMIUM_ONLY, async (ctx) => {
   const { page, lesson } = await openInClass(ctx);
-  await lineSays(page, 'クラス参加中');
+  await lineSays(page, 'あなたの点');
   const probe = lesson.requests[0];
   assert.equal(probe.path, '/class/task');
   const learner = new URLSearchParams(probe.query).get('learner');
@@ -117,7 +117,7 @@ engineTest('in a class, a hit of the class\'s task is sent once, a miss is not',
   await sleep(500);
   assert.deepEqual(lesson.hits().map((q) => q.body), [{ learner, seq: 0, task: TASK, x: HIT[0], y: HIT[1], span: SPAN }],
     'the one hit, as the class takes it');
-  assert.equal(await classLine(page), 'クラス参加中　あなたの点 1');
+  assert.equal(await classLine(page), 'クラスにあるあなたの点 1');
   assert.equal(await page.evaluate(() => document.getElementById('ClassLine').getAttribute('role')), 'status');
   await expectNothingStored(page);
   await expectNoProblems(page);
@@ -149,14 +149,14 @@ engineTest('in a class, a hit of the class\'s task is sent once, a miss is not',
 engineTest('conditions other than the class\'s, and a paused intake, send nothing and say so', CHROMIUM_ONLY,
   async (ctx) => {
     const { page, lesson } = await openInClass(ctx, { task: 'foci -4,1 5,-2 diff 3' });
-    await lineSays(page, 'クラス参加中');
+    await lineSays(page, 'あなたの点');
     await pressAll(page, WORKED_EXAMPLE);
     await clickArea(page, ...HIT);
-    await lineSays(page, '条件がクラスの課題と違います');
+    await lineSays(page, '条件がクラスと違います');
 
     lesson.task = TASK;
     lesson.open = false;
-    await lineSays(page, '一時停止中');  // the next poll
+    await lineSays(page, '受付停止中');  // the next poll
     await clickArea(page, ...HIT);
     await sleep(300);
     const line = await classLine(page);
@@ -171,7 +171,7 @@ engineTest('conditions other than the class\'s, and a paused intake, send nothin
 engineTest('offline for a while: the hits made meanwhile arrive afterwards, once each, in order', CHROMIUM_ONLY,
   async (ctx) => {
     const { page, lesson } = await openInClass(ctx);
-    await lineSays(page, 'クラス参加中');
+    await lineSays(page, 'あなたの点');
     await pressAll(page, WORKED_EXAMPLE);
     await clickArea(page, ...HIT);
     await lineSays(page, 'あなたの点 1');
@@ -185,7 +185,7 @@ engineTest('offline for a while: the hits made meanwhile arrive afterwards, once
     await page.raw.setOfflineMode(true);
     lesson.unreachable = true;
     for (let i = 0; i < 3; ++i) await clickArea(page, ...HIT);
-    await lineSays(page, '通信が切れています　送信待ち 3');
+    await lineSays(page, '通信切断中　送信待ち 3');
     // The learner's own exercise goes on offline: the strip shows the hit.
     assert.match(await page.evaluate(() => document.getElementById('StripResult').textContent), /誤差＝0\.00/);
     await sleep(2500);  // a few resends that get no answer
@@ -228,6 +228,27 @@ engineTest('a page in one file is in no class, even where a class answers', CHRO
     assert.equal(await classLine(page), null, `${file}: no class line`);
     assert.deepEqual(lesson.requests, [], `${file}: class requests`);
     await expectNoProblems(page);
+    await page.close();
+  }
+});
+
+engineTest('the class\'s line covers no control of the form, landscape and upright', CHROMIUM_ONLY, async (ctx) => {
+  const viewports = [[1024, 640], [1024, 768], [1366, 768], [390, 844]];
+  for (const [[width, height], open] of viewports.flatMap((v) => [[v, true], [v, false]])) {
+    const page = await ctx.newPage({ width, height });
+    // The line's texts with a full count (a learner has at most 100 points).
+    await fakeClass(page, { open, yours: 100 });
+    await openTanrelo(page, ctx.url);
+    await lineSays(page, 'あなたの点 100');
+    const overlaps = await page.evaluate(() => {
+      const line = document.getElementById('ClassLine').getBoundingClientRect();
+      const link = document.querySelector('#OtherExercise a').getBoundingClientRect();
+      const meets = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      const parts = [...document.querySelectorAll('#Form button, #Form canvas, #Form [role="scrollbar"], #Form .group')];
+      return [...parts.filter((el) => meets(line, el.getBoundingClientRect())).map((el) => el.id || el.className),
+        ...(meets(line, link) ? ['the link'] : [])];
+    });
+    assert.deepEqual(overlaps, [], `${width}×${height}, ${open ? 'open' : 'paused'}: what the line covers`);
     await page.close();
   }
 });
