@@ -45,8 +45,15 @@ export function classLine({ yours, differs, paused, waiting, offline }) {
   return `クラスにあるあなたの点 ${yours}`;
 }
 
+// A request that has no answer in this time has none: a network that went
+// away can leave one open for minutes. A hit sent again after it is stored
+// once all the same (the class knows each hit by its learner and number).
+const ANSWER_MS = 10000;
+
 async function getJson(url, init) {
-  const response = await fetch(url, { cache: 'no-store', credentials: 'omit', ...init });
+  const response = await fetch(url, {
+    cache: 'no-store', credentials: 'omit', signal: AbortSignal.timeout(ANSWER_MS), ...init,
+  });
   let body = null;
   if ((response.headers.get('Content-Type') || '').startsWith('application/json')) {
     body = await response.json().catch(() => null);
