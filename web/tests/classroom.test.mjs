@@ -3,18 +3,22 @@
 // keeps the hits that got no answer and sends them again, and says so in a
 // line outside the form. Elsewhere it does nothing of the kind.
 //
-// The class here is played by the test itself, answering the page's class
+// Most tests here play the class themselves, answering the page's class
 // requests through request interception: that lets a test choose the class's
 // answers (its task, a pause, a fault of the server) and see every request
-// the page makes. Interception is Chromium's (puppeteer); Firefox's
+// the page makes; the last runs the page against the class server itself.
+// Interception is Chromium's (puppeteer); Firefox's
 // WebDriver BiDi and WebKit's WebDriver have no way to answer a page's
 // fetches, so these tests run in Chromium only. The page's code is the same
 // in every engine, and the other engines still run every other test with
 // the class absent.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 
 import {
-  WORKED_EXAMPLE, clickArea, engineTest, expectNoProblems, openTanrelo, pressAll, waitFor,
+  WORKED_EXAMPLE, clickArea, engineTest, expectNoProblems, openTanrelo, pressAll, startServer, waitFor,
 } from './harness.mjs';
 
 const CHROMIUM_ONLY = (engine) => (engine.name === 'chromium' ? {} : {
@@ -252,3 +256,64 @@ engineTest('the class\'s line covers no control of the form, landscape and uprig
     await page.close();
   }
 });
+
+// The learner id a page sent with its questions to the class.
+function learnerOf(page, asked) {
+  const url = asked.find((u) => u.includes('/class/task?learner='));
+  return url ? new URL(url).searchParams.get('learner') : null;
+}
+
+engineTest('with the class server: hits arrive once each, and offline hits afterwards', CHROMIUM_ONLY,
+  async (ctx, t) => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tanrelo-class-'));
+    let server = null;
+    try {
+      server = await startServer(undefined, { args: ['--lesson', path.join(dir, 'lesson.sqlite3')], stderr: 'ignore' })
+        .catch(() => null);
+      const probe = server && await fetch(new URL('class/task', server.url));
+      if (!probe || probe.status !== 200) {
+        t.skip('this tanrelo-server has no class yet');
+        return;
+      }
+      const yours = async (learner) => (await (await fetch(new URL(`class/task?learner=${learner}`, server.url))).json()).yours;
+      // Two learners: one with the worked example, one with other conditions.
+      const pages = [];
+      for (const keys of [WORKED_EXAMPLE, ['BtnMinus', 'Btn04', 'SbnY1Zahyo', 'Btn01', 'SbnX2Zahyo', 'Btn05',
+        'SbnY2Zahyo', 'BtnMinus', 'Btn02', 'SbnKyori', 'BtnKyoriSa', 'Btn03', 'BtnKettei']]) {
+        const page = await ctx.newPage();
+        const asked = [];
+        page.raw.on('request', (r) => asked.push(r.url()));
+        await openTanrelo(page, server.url);
+        await lineSays(page, 'あなたの点 0');
+        await pressAll(page, keys);
+        pages.push({ page, learner: learnerOf(page, asked) });
+      }
+      const [a, b] = pages;
+      // The first hit sets the class's task; a miss adds nothing.
+      await clickArea(a.page, ...HIT);
+      await lineSays(a.page, 'あなたの点 1');
+      await clickArea(a.page, ...MISS);
+      // The other learner's hit is of other conditions: it is not sent.
+      await clickArea(b.page, 336, 7);
+      await lineSays(b.page, '条件がクラスと違います');
+      await sleep(500);
+      assert.deepEqual([await yours(a.learner), await yours(b.learner)], [1, 0], 'the learners\' points');
+
+      // Offline: the other three vertices wait, then arrive once each.
+      await a.page.raw.setOfflineMode(true);
+      for (const [x, y] of [[330, 462], [495, 330], [165, 330]]) await clickArea(a.page, x, y);
+      await lineSays(a.page, '送信待ち 3');
+      await sleep(2000);
+      await a.page.raw.setOfflineMode(false);
+      await lineSays(a.page, 'あなたの点 4');
+      await sleep(1500);
+      assert.equal(await yours(a.learner), 4, 'each hit stored once');
+      for (const { page } of pages) {
+        await expectNothingStored(page);
+        await page.close();
+      }
+    } finally {
+      await server?.stop();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
