@@ -263,7 +263,8 @@ function learnerOf(page, asked) {
   return url ? new URL(url).searchParams.get('learner') : null;
 }
 
-engineTest('with the class server: hits arrive once each, and offline hits afterwards', CHROMIUM_ONLY,
+engineTest('with the class server: hits arrive once each, and offline hits afterwards',
+  (engine) => (engine.name === 'chromium' ? {} : { skip: 'cutting one page\'s network is Chromium\'s (puppeteer)' }),
   async (ctx, t) => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tanrelo-class-'));
     let server = null;
