@@ -29,16 +29,21 @@ class Locus {
   explicit Locus(const lesson::ClassTask& task) : task_(task) {}
 
   double operator()(double x, double y) const {
-    const double pf1 = std::hypot(x - task_.A, y - task_.B);
+    const double pf1 = Distance(x - task_.A, y - task_.B);
     if (task_.Kind == lesson::TaskKind::Directrix) {
       const double pd = std::abs(task_.Mode == directrix::kSenX ? x - task_.C : y - task_.C);
       return pf1 - task_.Value / 10.0 * pd;
     }
-    const double pf2 = std::hypot(x - task_.C, y - task_.D);
+    const double pf2 = Distance(x - task_.C, y - task_.D);
     return (task_.Mode == kKyoriModeWa ? pf1 + pf2 : std::abs(pf1 - pf2)) - task_.Value;
   }
 
  private:
+  // The root of the sum of the squares: the operands are at most a few
+  // dozen units, far from overflow, and std::hypot's care would double the
+  // curve's time (bench/ClassBench.cpp).
+  static double Distance(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+
   lesson::ClassTask task_;
 };
 
