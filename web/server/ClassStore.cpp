@@ -114,7 +114,8 @@ class ClassStore::Db {
   Db(const Db&) = delete;
   Db& operator=(const Db&) = delete;
 
-  // Everything but the counts of hits, as the file holds it.
+  // The settings as the file holds them, and the counts of the task's hits,
+  // kept here so that the state, asked after every change, reads nothing.
   struct Settings {
     std::optional<lesson::ClassTask> Task;
     std::string TaskText;  // empty when there is no task
@@ -122,6 +123,8 @@ class ClassStore::Db {
     bool Revealed = false;
     std::int32_t Span = LessonState{}.Span;
     std::int64_t Version = 0;
+    std::int32_t Learners = 0;
+    std::int32_t Points = 0;
   };
 
   // Checks that the file is a lesson (making one of an empty file), sets the
@@ -149,6 +152,16 @@ class ClassStore::Db {
     Use u = Run(countOf_);
     u.Bind(1, taskText).Bind(2, learner).Step();
     return static_cast<std::int32_t>(u.Int(0));
+  }
+
+  // Counts the hits of the settings' task.
+  void Count(Settings& s) const {
+    s.Learners = s.Points = 0;
+    if (!s.Task) return;
+    Use u = Run(counts_);
+    u.Bind(1, s.TaskText).Step();
+    s.Points = static_cast<std::int32_t>(u.Int(0));
+    s.Learners = static_cast<std::int32_t>(u.Int(1));
   }
 
   // A change of the settings, with what else must go with it, in one
@@ -243,7 +256,7 @@ void ClassStore::Db::Prepare(const fs::path& file, bool memory) {
   writeSettings_ = Prepared("UPDATE lesson SET task = ?1, open = ?2, revealed = ?3, span = ?4, version = ?5");
   readSettings_ = Prepared("SELECT task, open, revealed, span, version FROM lesson WHERE id = 1");
   clear_ = Prepared("DELETE FROM hit WHERE task = ?1");
-  hits_ = Prepared("SELECT learner, seq, task, x, y FROM hit WHERE task = ?1 ORDER BY arrival");
+  hits_ = Prepared("SELECT learner, seq, x, y FROM hit WHERE task = ?1 ORDER BY arrival");
 
   Use u = Run(readSettings_);
   if (!u.Step()) throw std::runtime_error(name + " is not a lesson: it has no settings");
@@ -257,6 +270,7 @@ void ClassStore::Db::Prepare(const fs::path& file, bool memory) {
   Current.Revealed = u.Int(2) != 0;
   Current.Span = static_cast<std::int32_t>(u.Int(3));
   Current.Version = u.Int(4);
+  Count(Current);
 }
 
 ClassStore::ClassStore(std::unique_ptr<Db> db) : db_(std::move(db)) {}
@@ -298,12 +312,8 @@ LessonState ClassStore::State() const {
   state.Revealed = s.Revealed;
   state.Span = s.Span;
   state.Version = s.Version;
-  if (s.Task) {
-    Use u = db_->Run(db_->counts_);
-    u.Bind(1, s.TaskText).Step();
-    state.Points = static_cast<std::int32_t>(u.Int(0));
-    state.Learners = static_cast<std::int32_t>(u.Int(1));
-  }
+  state.Learners = s.Learners;
+  state.Points = s.Points;
   return state;
 }
 
@@ -327,6 +337,7 @@ AddResult ClassStore::AddHit(const std::string& learner, std::int64_t seq, const
   if (!next.Task) {
     next.Task = task;
     next.TaskText = text;
+    db_->Count(next);  // the hits it had, should it have been the class's before
   } else if (next.TaskText != text) {
     yours = countNow();
     return AddResult::OtherTask;
@@ -337,6 +348,8 @@ AddResult ClassStore::AddHit(const std::string& learner, std::int64_t seq, const
     return AddResult::Full;
   }
   ++next.Version;
+  ++next.Points;
+  if (had == 0) ++next.Learners;
   db_->Change(next, [&] {
     db_->Run(db_->insertHit_)
         .Bind(1, learner)
@@ -362,6 +375,7 @@ void ClassStore::SetTask(const std::optional<lesson::ClassTask>& task) {
   next.Task = task;
   next.TaskText = task ? lesson::TaskText(*task) : std::string();
   ++next.Version;
+  db_->Count(next);
   db_->Change(next);
 }
 
@@ -399,6 +413,7 @@ void ClassStore::Clear() {
   if (!now.Task || !db_->Run(db_->anyHit_).Bind(1, now.TaskText).Step()) return;
   Db::Settings next = now;
   ++next.Version;
+  next.Learners = next.Points = 0;
   db_->Change(next, [&] { db_->Run(db_->clear_).Bind(1, next.TaskText).Step(); });
 }
 
@@ -413,8 +428,8 @@ std::vector<StoredHit> ClassStore::Hits() const {
     h.Order = static_cast<std::int64_t>(hits.size()) + 1;
     h.Learner = u.Text(0);
     h.Seq = u.Int(1);
-    h.Task = u.Text(2);
-    h.P = {static_cast<float>(u.Real(3)), static_cast<float>(u.Real(4))};
+    h.Task = db_->Current.TaskText;
+    h.P = {static_cast<float>(u.Real(2)), static_cast<float>(u.Real(3))};
     hits.push_back(std::move(h));
   }
   return hits;
