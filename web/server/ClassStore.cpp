@@ -171,13 +171,15 @@ class ClassStore::Db {
     Exec("BEGIN IMMEDIATE");
     try {
       also();
-      Use u = Run(writeSettings_);
-      if (next.Task)
-        u.Bind(1, next.TaskText);
-      else
-        u.BindNull(1);
-      u.Bind(2, std::int64_t{next.Open}).Bind(3, std::int64_t{next.Revealed}).Bind(4, std::int64_t{next.Span});
-      u.Bind(5, next.Version).Step();
+      {
+        Use u = Run(writeSettings_);
+        if (next.Task)
+          u.Bind(1, next.TaskText);
+        else
+          u.BindNull(1);
+        u.Bind(2, std::int64_t{next.Open}).Bind(3, std::int64_t{next.Revealed}).Bind(4, std::int64_t{next.Span});
+        u.Bind(5, next.Version).Step();
+      }
       Exec("COMMIT");
     } catch (...) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -189,10 +191,37 @@ class ClassStore::Db {
     Change(next, [] {});
   }
 
+  void Insert(const std::string& learner, std::int64_t seq, const std::string& taskText, TRealPoint p) {
+    Run(insertHit_)
+        .Bind(1, learner)
+        .Bind(2, seq)
+        .Bind(3, taskText)
+        .Bind(4, static_cast<double>(p.X))
+        .Bind(5, static_cast<double>(p.Y))
+        .Step();
+  }
+  bool AnyHit(const std::string& taskText) const { return Run(anyHit_).Bind(1, taskText).Step(); }
+  void Forget(const std::string& taskText) { Run(clear_).Bind(1, taskText).Step(); }
+  std::vector<StoredHit> HitsOf(const std::string& taskText) const {
+    std::vector<StoredHit> hits;
+    Use u = Run(hits_);
+    u.Bind(1, taskText);
+    while (u.Step()) {
+      StoredHit h;
+      h.Order = static_cast<std::int64_t>(hits.size()) + 1;
+      h.Learner = u.Text(0);
+      h.Seq = u.Int(1);
+      h.Task = taskText;
+      h.P = {static_cast<float>(u.Real(2)), static_cast<float>(u.Real(3))};
+      hits.push_back(std::move(h));
+    }
+    return hits;
+  }
+
+ private:
   sqlite3* const db_;
   Statement findHit_, anyHit_, countOf_, counts_, insertHit_, writeSettings_, readSettings_, clear_, hits_;
 
- private:
   Statement Prepared(const char* sql) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
@@ -350,15 +379,7 @@ AddResult ClassStore::AddHit(const std::string& learner, std::int64_t seq, const
   ++next.Version;
   ++next.Points;
   if (had == 0) ++next.Learners;
-  db_->Change(next, [&] {
-    db_->Run(db_->insertHit_)
-        .Bind(1, learner)
-        .Bind(2, seq)
-        .Bind(3, text)
-        .Bind(4, static_cast<double>(p.X))
-        .Bind(5, static_cast<double>(p.Y))
-        .Step();
-  });
+  db_->Change(next, [&] { db_->Insert(learner, seq, text, p); });
   yours = had + 1;
   return AddResult::Added;
 }
@@ -410,29 +431,17 @@ void ClassStore::SetSpan(std::int32_t span) {
 void ClassStore::Clear() {
   const std::lock_guard guard(db_->Lock);
   const Db::Settings& now = db_->Current;
-  if (!now.Task || !db_->Run(db_->anyHit_).Bind(1, now.TaskText).Step()) return;
+  if (!now.Task || !db_->AnyHit(now.TaskText)) return;
   Db::Settings next = now;
   ++next.Version;
   next.Learners = next.Points = 0;
-  db_->Change(next, [&] { db_->Run(db_->clear_).Bind(1, next.TaskText).Step(); });
+  db_->Change(next, [&] { db_->Forget(next.TaskText); });
 }
 
 std::vector<StoredHit> ClassStore::Hits() const {
   const std::lock_guard guard(db_->Lock);
-  std::vector<StoredHit> hits;
-  if (!db_->Current.Task) return hits;
-  Use u = db_->Run(db_->hits_);
-  u.Bind(1, db_->Current.TaskText);
-  while (u.Step()) {
-    StoredHit h;
-    h.Order = static_cast<std::int64_t>(hits.size()) + 1;
-    h.Learner = u.Text(0);
-    h.Seq = u.Int(1);
-    h.Task = db_->Current.TaskText;
-    h.P = {static_cast<float>(u.Real(2)), static_cast<float>(u.Real(3))};
-    hits.push_back(std::move(h));
-  }
-  return hits;
+  if (!db_->Current.Task) return {};
+  return db_->HitsOf(db_->Current.TaskText);
 }
 
 }  // namespace tanrelo::server
