@@ -10,6 +10,11 @@
 // opens whole, a few hits older): that costs no fsync on each hit, the
 // difference between a few microseconds and a few milliseconds a hit.
 //
+// The connection holds the file exclusively while it is open, so the
+// settings and counts kept in memory are always the file's, and a second
+// server given the same lesson is refused; the kernel releases the lock of
+// a killed server.
+//
 // The file's format is PRAGMA user_version. A file that is not a lesson
 // (not SQLite, SQLite with other tables, a later format) is refused before
 // anything is written to it.
@@ -131,6 +136,9 @@ class ClassStore::Db {
   // log mode and reads the settings. Throws with the reason otherwise.
   void Prepare(const fs::path& file, bool memory);
 
+  // Whether the last failure was the file being held by another connection.
+  bool Busy() const { return (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_BUSY; }
+
   mutable std::mutex Lock;
   Settings Current;
 
@@ -236,6 +244,10 @@ class ClassStore::Db {
 };
 
 void ClassStore::Db::Prepare(const fs::path& file, bool memory) {
+  // The file is this connection's alone from its first read until it is
+  // closed: the settings and counts held in memory are then the file's, and
+  // a second server given the same lesson is refused at once.
+  Exec("PRAGMA locking_mode = EXCLUSIVE");
   // Read before anything is written: a file that is not a database fails
   // here, and one of another program is recognised by its tables.
   const std::int64_t format = Number("PRAGMA user_version");
@@ -300,6 +312,8 @@ void ClassStore::Db::Prepare(const fs::path& file, bool memory) {
   Current.Span = static_cast<std::int32_t>(u.Int(3));
   Current.Version = u.Int(4);
   Count(Current);
+  Exec("BEGIN EXCLUSIVE");
+  Exec("COMMIT");
 }
 
 ClassStore::ClassStore(std::unique_ptr<Db> db) : db_(std::move(db)) {}
@@ -325,6 +339,7 @@ std::unique_ptr<ClassStore> ClassStore::Open(const fs::path& file, std::string& 
   } catch (const std::exception& e) {
     error = e.what();
     const std::string name = file.string();
+    if (db->Busy()) error = name + " is in use by another program (another tanrelo-server?)";
     // SQLite's own reasons name no file; say which.
     if (error.rfind(name, 0) != 0) error = name + " cannot be opened as a lesson: " + error;
     return nullptr;

@@ -263,6 +263,22 @@ TEST_F(LessonFile, ReopeningKeepsEverythingAndMakesTheFolder) {
   EXPECT_EQ(r, AddResult::Already);
 }
 
+TEST_F(LessonFile, ASecondServerOnTheSameLessonIsRefused) {
+  const fs::path file = dir_ / "lesson.sqlite3";
+  auto first = OpenOrFail(file);
+  ASSERT_NE(first, nullptr);
+  AddResult r{};
+  Yours(*first, "a", 1, kEllipse, r);
+  std::string error;
+  EXPECT_EQ(ClassStore::Open(file, error), nullptr);
+  EXPECT_NE(error.find("in use"), std::string::npos) << error;
+  EXPECT_EQ(Yours(*first, "a", 2, kEllipse, r), 2);  // the first goes on
+  first.reset();
+  auto second = OpenOrFail(file);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->State().Points, 2);
+}
+
 // Writes a SQLite file with the statements given, outside the store.
 void WriteDatabase(const fs::path& file, const char* sql) {
   sqlite3* db = nullptr;
