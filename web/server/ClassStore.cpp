@@ -7,8 +7,9 @@
 // at any moment (even by SIGKILL) loses no committed change, and SQLite's
 // log replay on the next open leaves the file whole. What this mode gives up
 // is the last commits before a power cut or a kernel crash (the file still
-// opens whole, a few hits older): that costs no fsync on each hit, the
-// difference between a few microseconds and a few milliseconds a hit.
+// opens whole, a few hits older), and what it saves is an fsync on every
+// hit, several times the cost of the rest of the hit
+// (bench/ClassStoreBench.cpp measures both).
 //
 // The connection holds the file exclusively while it is open, so the
 // settings and counts kept in memory are always the file's, and a second
@@ -299,19 +300,22 @@ void ClassStore::Db::Prepare(const fs::path& file, bool memory) {
   clear_ = Prepared("DELETE FROM hit WHERE task = ?1");
   hits_ = Prepared("SELECT learner, seq, x, y FROM hit WHERE task = ?1 ORDER BY arrival");
 
-  Use u = Run(readSettings_);
-  if (!u.Step()) throw std::runtime_error(name + " is not a lesson: it has no settings");
-  if (!u.IsNull(0)) {
-    Current.TaskText = u.Text(0);
-    Current.Task = lesson::ParseTask(Current.TaskText);
-    if (!Current.Task)
-      throw std::runtime_error(name + " is not a lesson: its task \"" + Current.TaskText + "\" is not a task");
+  {
+    Use u = Run(readSettings_);
+    if (!u.Step()) throw std::runtime_error(name + " is not a lesson: it has no settings");
+    if (!u.IsNull(0)) {
+      Current.TaskText = u.Text(0);
+      Current.Task = lesson::ParseTask(Current.TaskText);
+      if (!Current.Task)
+        throw std::runtime_error(name + " is not a lesson: its task \"" + Current.TaskText + "\" is not a task");
+    }
+    Current.Open = u.Int(1) != 0;
+    Current.Revealed = u.Int(2) != 0;
+    Current.Span = static_cast<std::int32_t>(u.Int(3));
+    Current.Version = u.Int(4);
   }
-  Current.Open = u.Int(1) != 0;
-  Current.Revealed = u.Int(2) != 0;
-  Current.Span = static_cast<std::int32_t>(u.Int(3));
-  Current.Version = u.Int(4);
   Count(Current);
+  // Takes the file's lock now rather than at the first hit.
   Exec("BEGIN EXCLUSIVE");
   Exec("COMMIT");
 }

@@ -13,11 +13,11 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <set>
 #include <thread>
-#include <utility>
 
 #include "exercise/DirectrixState.h"
 
