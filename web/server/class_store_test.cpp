@@ -375,6 +375,16 @@ TEST_F(LessonFile, AKilledServerLosesNoAcknowledgedHit) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself with " << WEXITSTATUS(status);
   ASSERT_EQ(acknowledged.size(), static_cast<std::size_t>(acknowledged.back() + 1));
 
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* check = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+  }
   auto store = OpenOrFail(file);
   ASSERT_NE(store, nullptr);
   const auto hits = store->Hits();
