@@ -316,8 +316,9 @@ ClassServer::ClassServer(ServerOptions options)
       if (post != posts_.end()) {
         // The body's length, before the library reads the body.
         if (!request.has_header("Content-Length")) {
-          response.status = request.has_header("Transfer-Encoding") ? 411 : 200;
-          if (response.status == 200) return httplib::Server::HandlerResponse::Unhandled;
+          // No body at all, or one whose length only its end tells.
+          if (!request.has_header("Transfer-Encoding")) return httplib::Server::HandlerResponse::Unhandled;
+          response.status = 411;
         } else {
           const std::string given = request.get_header_value("Content-Length");
           size_t length = 0;
