@@ -202,7 +202,10 @@ void ClassRoutes::hit(const httplib::Request& request, httplib::Response& respon
   switch (store_.AddHit(hit->Learner, hit->Seq, hit->Task, click->P, yours)) {
     case AddResult::Added:
       changed();
-      return answer(response, 200, {{"stored", true}, {"yours", yours}});
+      // The lesson's version with this hit in it: the teacher's view shows
+      // the hit once it has drawn that version (the class's benchmark times
+      // a click to its dot by it).
+      return answer(response, 200, {{"stored", true}, {"yours", yours}, {"version", store_.State().Version}});
     case AddResult::Already: return answer(response, 200, {{"stored", false}, {"yours", yours}});
     case AddResult::OtherTask: return refuse(response, 409, "task");
     case AddResult::Paused: return refuse(response, 409, "paused");
