@@ -123,7 +123,8 @@ test('--public prints one line with the address learners type, then its QR code'
       probe.close(() => resolve(p));
     });
   });
-  const child = spawn(serverProgram(), [root, String(port), '--public'],
+  const lessons = fs.mkdtempSync(path.join(os.tmpdir(), 'tanrelo-lesson-'));
+  const child = spawn(serverProgram(), [root, String(port), '--public', '--lesson', path.join(lessons, 'lesson.sqlite3')],
     { stdio: ['ignore', 'pipe', 'pipe'] });
   try {
     const lines = [];
@@ -137,21 +138,26 @@ test('--public prints one line with the address learners type, then its QR code'
     assert.equal(status(answer.head), 200, 'served on 127.0.0.1 as well');
     const more = Date.now() + 3000;
     while (lines.length < 12 && Date.now() < more) await new Promise((r) => setTimeout(r, 100));
-    const servers = lines.filter((l) => /https?:\/\//.test(l));
-    assert.equal(servers.length, 1, `one line with an address: ${lines.join('\n')}`);
+    // The learners' line, its QR code, then the teacher's view on loopback.
+    const teacherLine = lines.findIndex((l) => l.startsWith("Teacher's view"));
+    assert.ok(teacherLine > 0, `the teacher's view's address follows: ${lines.join('\n')}`);
+    assert.match(lines[teacherLine], new RegExp(`http://127\\.0\\.0\\.1:${port}/teacher\\.html#key=[0-9a-f]{32}$`));
+    const servers = lines.slice(0, teacherLine).filter((l) => /https?:\/\//.test(l));
+    assert.equal(servers.length, 1, `one line with the learners' address: ${lines.join('\n')}`);
     const m = /^Tanrelo for the class: learners type http:\/\/(\d+\.\d+\.\d+\.\d+):(\d+)\/|^Tanrelo: http:\/\/127\.0\.0\.1:(\d+)\/ on this computer only/.exec(servers[0]);
     assert.ok(m, servers[0]);
     assert.equal(Number(m[2] ?? m[3]), port);
     if (m[1]) {
       assert.ok(!m[1].startsWith('127.'), 'the address is one the other computers can reach');
       // The QR code: rows of half-block characters, all of one width.
-      const code = lines.slice(lines.indexOf(servers[0]) + 1).filter((l) => l.length > 0);
+      const code = lines.slice(lines.indexOf(servers[0]) + 1, teacherLine).filter((l) => l.length > 0);
       assert.ok(code.length >= 10, `a QR code follows: ${code.length} lines`);
       assert.ok(code.every((l) => /^[ █▀▄]+$/.test(l) && [...l].length === [...code[0]].length), 'the QR code\'s rows');
     }
   } finally {
     child.kill('SIGTERM');
     await new Promise((r) => child.once('exit', r));
+    fs.rmSync(lessons, { recursive: true, force: true });
   }
 });
 
