@@ -37,12 +37,13 @@ export function readTask(body) {
 
 // The line's text: in the class with so many points, or what keeps the
 // learner's hits from it. It sits beside the other exercise's link, in the
-// row the form leaves under its keys, so it says one thing in a few words.
+// band the form leaves right of its zoom bar, so it says one thing in a few
+// words.
 export function classLine({ yours, differs, paused, waiting, offline }) {
-  if (offline) return `通信切断中　送信待ち ${waiting}`;
-  if (paused) return `受付停止中　あなたの点 ${yours}`;
+  if (offline) return `通信切断　送信待ち ${waiting}`;
+  if (paused) return `停止中　あなたの点 ${yours}`;
   if (differs) return '条件がクラスと違います';
-  return `クラスにあるあなたの点 ${yours}`;
+  return `クラス　あなたの点 ${yours}`;
 }
 
 // A request that has no answer in this time has none: a network that went

@@ -20,6 +20,7 @@ import path from 'node:path';
 import {
   WORKED_EXAMPLE, clickArea, engineTest, expectNoProblems, openTanrelo, pressAll, startServer, waitFor,
 } from './harness.mjs';
+import { PROFILES } from './profiles.mjs';
 
 const CHROMIUM_ONLY = (engine) => (engine.name === 'chromium' ? {} : {
   skip: 'answering the page\'s requests needs request interception, which only puppeteer\'s Chromium has',
@@ -121,7 +122,7 @@ engineTest('in a class, a hit of the class\'s task is sent once, a miss is not',
   await sleep(500);
   assert.deepEqual(lesson.hits().map((q) => q.body), [{ learner, seq: 0, task: TASK, x: HIT[0], y: HIT[1], span: SPAN }],
     'the one hit, as the class takes it');
-  assert.equal(await classLine(page), 'クラスにあるあなたの点 1');
+  assert.equal(await classLine(page), 'クラス　あなたの点 1');
   assert.equal(await page.evaluate(() => document.getElementById('ClassLine').getAttribute('role')), 'status');
   await expectNothingStored(page);
   await expectNoProblems(page);
@@ -160,7 +161,7 @@ engineTest('conditions other than the class\'s, and a paused intake, send nothin
 
     lesson.task = TASK;
     lesson.open = false;
-    await lineSays(page, '受付停止中');  // the next poll
+    await lineSays(page, '停止中');  // the next poll
     await clickArea(page, ...HIT);
     await sleep(300);
     const line = await classLine(page);
@@ -189,7 +190,7 @@ engineTest('offline for a while: the hits made meanwhile arrive afterwards, once
     await page.raw.setOfflineMode(true);
     lesson.unreachable = true;
     for (let i = 0; i < 3; ++i) await clickArea(page, ...HIT);
-    await lineSays(page, '通信切断中　送信待ち 3');
+    await lineSays(page, '通信切断　送信待ち 3');
     // The learner's own exercise goes on offline: the strip shows the hit.
     assert.match(await page.evaluate(() => document.getElementById('StripResult').textContent), /誤差＝0\.00/);
     await sleep(2500);  // a few resends that get no answer
@@ -237,7 +238,7 @@ engineTest('a page in one file is in no class, even where a class answers', CHRO
 });
 
 engineTest('the class\'s line covers no control of the form, landscape and upright', CHROMIUM_ONLY, async (ctx) => {
-  const viewports = [[1024, 640], [1024, 768], [1366, 768], [390, 844]];
+  const viewports = [[1024, 640], [1024, 768], ...PROFILES.map((p) => [p.width, p.height])];
   for (const [[width, height], open] of viewports.flatMap((v) => [[v, true], [v, false]])) {
     const page = await ctx.newPage({ width, height });
     // The line's texts with a full count (a learner has at most 100 points).
