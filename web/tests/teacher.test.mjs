@@ -159,7 +159,7 @@ describe('the teacher\'s view', { skip: !CHROMIUM && 'Chromium is not among the 
   });
 
   test('without the key, with a wrong one, or from disk, it says how to open it', async () => {
-    const before = await teacher('state');
+    const unchanged = await teacher('state');
     for (const [what, hash] of [['no key', ''], ['a wrong key', `#key=${'0'.repeat(32)}`], ['an empty key', '#key=']]) {
       const page = await openView(undefined, hash);
       await until(page, () => !document.getElementById('NoKey').hidden, undefined, `the sentence (${what})`);
@@ -173,7 +173,7 @@ describe('the teacher\'s view', { skip: !CHROMIUM && 'Chromium is not among the 
     await until(page, () => !document.getElementById('NoKey').hidden, undefined, 'the sentence (from disk)');
     await page.close();
     // Nothing the view asked changed the class.
-    assert.deepEqual(await teacher('state'), before);
+    assert.deepEqual(await teacher('state'), unchanged);
   });
 
   test('shows the state and follows a hit live; pause, clear, reveal and zoom act on the class', async () => {
