@@ -14,9 +14,14 @@ import readline from 'node:readline';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
-import { launchBrowser, newPage, selectedEngines, serverProgram, waitFor } from './harness.mjs';
+import {
+  WORKED_EXAMPLE, clickArea, launchBrowser, newPage, openTanrelo, pressAll, selectedEngines, serverProgram, waitFor,
+} from './harness.mjs';
 
 const WWW = process.env.TANRELO_WEB_DIR;
+// Whether the learner's page sends its hits to a class (the flow with
+// learners' pages needs it).
+const JOINS = fs.existsSync(path.join(WWW, 'app.js')) && fs.readFileSync(path.join(WWW, 'app.js'), 'utf8').includes('class/hits');
 const CHROMIUM = selectedEngines().some((e) => e.name === 'chromium');
 
 const ELLIPSE = 'foci -3,0 3,0 sum 10';
@@ -284,6 +289,56 @@ describe('the teacher\'s view', { skip: !CHROMIUM && 'Chromium is not among the 
     assert.match(csv, /\n\d+,0\.00,-4\.00\s*$/);
     await page.close();
   });
+
+  test('the whole class: two learners\' pages and the view', { skip: !JOINS && 'the learner\'s page does not join a class' },
+    async () => {
+      await teacher('task', { task: ELLIPSE });
+      await teacher('clear', {});
+      const view = await openView();
+      await until(view, () => document.getElementById('Points').textContent === '0', undefined, 'an empty class');
+      const learners = [];
+      for (const conditions of [WORKED_EXAMPLE, WORKED_EXAMPLE,
+        // Another ellipse: F1 (−3, 0), F2 (3, 0), 和＝8.
+        [...WORKED_EXAMPLE.slice(0, -3), 'Btn08', 'BtnKettei']]) {
+        const page = await newPage(browser, { width: 1280, height: 800 });
+        await openTanrelo(page, server.url);
+        await pressAll(page, conditions);
+        learners.push(page);
+      }
+      // Hits of the class's ellipse from both, a miss from one.
+      await clickArea(learners[0], ...VERTICES[0]);
+      await clickArea(learners[0], ...CENTRE);
+      await clickArea(learners[1], ...VERTICES[1]);
+      await clickArea(learners[1], ...VERTICES[2]);
+      await until(view, () => document.getElementById('Points').textContent === '3'
+        && document.getElementById('Learners').textContent === '2', undefined, 'three points of two learners');
+      // A hit of the other ellipse (its vertex (4, 0)) adds nothing.
+      await clickArea(learners[2], 462, 330);
+      await new Promise((resolve) => { setTimeout(resolve, 1000); });
+      const state = await teacher('state');
+      assert.deepEqual([state.learners, state.points], [2, 3]);
+      assert.deepEqual([(await shown(view)).learners, (await shown(view)).points], ['2', '3']);
+      // Paused, a learner's hit waits or is dropped, and is not counted.
+      await view.raw.click('#Open');
+      await until(view, () => document.getElementById('Intake').textContent === '一時停止中', undefined, 'paused');
+      await clickArea(learners[0], ...VERTICES[3]);
+      await new Promise((resolve) => { setTimeout(resolve, 1000); });
+      assert.equal((await teacher('state')).points, 3);
+      await view.raw.click('#Open');
+      // The saved picture is the view's.
+      const folder = path.join(root, 'whole');
+      await downloadsTo(view, folder);
+      await view.raw.click('#SavePng');
+      assert.deepEqual(await pngPixels(view, await saved(folder, 'tanrelo-class.png')), await canvasPixels(view));
+      await view.raw.click('#Clear');
+      await view.raw.click('#ClearYes');
+      await until(view, () => document.getElementById('Points').textContent === '0', undefined, 'cleared');
+      for (const page of learners) {
+        assert.deepEqual(await page.problems(), []);
+        await page.close();
+      }
+      await view.close();
+    });
 
   test('a class\'s ellipse at a projector\'s sizes', { skip: !process.env.TANRELO_TEACHER_SHOTS }, async () => {
     await teacher('task', { task: ELLIPSE });
