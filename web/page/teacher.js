@@ -234,7 +234,26 @@ function formTask(form) {
   return `directrix ${fx},${fy} ${line}=${k} e=${tenths}`;
 }
 
+// The form opens with the class's task in it, when there is one.
+function fillTaskForm(form, text) {
+  const set = (values) => {
+    for (const [name, value] of Object.entries(values)) form.elements[name].value = value;
+  };
+  let m = /^foci (-?\d+),(-?\d+) (-?\d+),(-?\d+) (sum|diff) (\d+)$/.exec(text ?? '');
+  if (m) set({ kind: 'foci', f1x: m[1], f1y: m[2], f2x: m[3], f2y: m[4], mode: m[5], value: m[6] });
+  m = /^directrix (-?\d+),(-?\d+) ([xy])=(-?\d+) e=(\d+)$/.exec(text ?? '');
+  if (m) set({ kind: 'directrix', fx: m[1], fy: m[2], line: m[3], k: m[4], e: (Number(m[5]) / 10).toFixed(1) });
+  showKind(form);
+}
+
+function showKind(form) {
+  const directrix = form.elements.kind.value === 'directrix';
+  $('FociFields').hidden = $('FociFields').disabled = directrix;
+  $('DirectrixFields').hidden = $('DirectrixFields').disabled = !directrix;
+}
+
 function showTaskForm(show) {
+  if (show) fillTaskForm($('TaskForm'), state?.task);
   $('TaskForm').hidden = !show;
   $('ShowTaskForm').setAttribute('aria-expanded', String(show));
   $('TaskProblem').hidden = true;
@@ -275,11 +294,7 @@ function wire() {
   form.addEventListener('keydown', (event) => {
     if (event.key === 'Escape') showTaskForm(false);
   });
-  form.addEventListener('change', () => {
-    const directrix = form.elements.kind.value === 'directrix';
-    $('FociFields').hidden = $('FociFields').disabled = directrix;
-    $('DirectrixFields').hidden = $('DirectrixFields').disabled = !directrix;
-  });
+  form.addEventListener('change', () => showKind(form));
   form.addEventListener('submit', async (event) => {
     event.preventDefault();
     const task = formTask(form);
