@@ -62,8 +62,9 @@ struct ClickTest {
 
 // A click on pixel (x, y) of the drawing area (kDrawingArea) at viewSpan,
 // tested against the task. None when the pixel lies outside the area
-// (0 <= x < ClientRight, 0 <= y < ClientBottom) or viewSpan is not a zoom
-// span: a request that cannot come from the page.
+// (0 <= x < ClientRight, 0 <= y < ClientBottom), viewSpan is not a zoom
+// span, or the task is not one ParseTask can give: a request that cannot
+// come from the page.
 std::optional<ClickTest> TestClick(const ClassTask& task, std::int32_t x, std::int32_t y, std::int32_t viewSpan);
 
 }  // namespace tanrelo::lesson

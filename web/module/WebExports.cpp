@@ -117,6 +117,22 @@ EMSCRIPTEN_KEEPALIVE const char* tw_strip_text(std::int32_t i) {
 }
 EMSCRIPTEN_KEEPALIVE void tw_strip_taken() { TheWebExercise().Strip().writes.clear(); }
 
+// The last press on the drawing area as a class takes it (ClassClick in
+// WebPage.h): the text of the task its conditions set when the exercise
+// tested it (TaskText; empty when it was not tested), whether the class's
+// test finds it a hit (1) or not (0), and its pixel and ViewSpan. The text
+// stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* tw_class_task() {
+  static std::string text;
+  const auto& task = TheWebExercise().LastClick().Task;
+  text = task ? tanrelo::lesson::TaskText(*task) : std::string();
+  return text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE std::int32_t tw_class_hit() { return TheWebExercise().LastClick().Hit ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE std::int32_t tw_class_x() { return TheWebExercise().LastClick().X; }
+EMSCRIPTEN_KEEPALIVE std::int32_t tw_class_y() { return TheWebExercise().LastClick().Y; }
+EMSCRIPTEN_KEEPALIVE std::int32_t tw_class_span() { return TheWebExercise().LastClick().Span; }
+
 // The picture's size in pixels.
 EMSCRIPTEN_KEEPALIVE std::int32_t tw_width() { return TheWebExercise().Picture().Width(); }
 EMSCRIPTEN_KEEPALIVE std::int32_t tw_height() { return TheWebExercise().Picture().Height(); }

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "exercise/ClassTask.h"
 #include "exercise/Palette.h"
 #include "picture/Picture.h"
 #include "picture/PlaneDrawing.h"
@@ -52,6 +54,28 @@ inline std::uint32_t Rgb(TColor c) {
 // colour table is transparent black.
 void ToRgba(const TPicture& picture, std::vector<std::uint8_t>& rgba);
 
+// The last press on the drawing area as a class takes it: the task its
+// confirmed conditions set when the exercise tested it (none when it was not
+// tested, or before any press), the pixel, the ViewSpan it was made at, and
+// whether the class's test of the click (TestClick) finds it a hit.
+struct ClassClick {
+  std::optional<lesson::ClassTask> Task;
+  std::int32_t X = 0, Y = 0, Span = 0;
+  bool Hit = false;
+};
+
+// A press at pixel (x, y) and viewSpan, after the exercise has handled it
+// with task as its conditions' task (TaskOf).
+inline ClassClick TakeClassClick(const std::optional<lesson::ClassTask>& task, std::int32_t x, std::int32_t y,
+                                 std::int32_t viewSpan) {
+  ClassClick click{task, x, y, viewSpan, false};
+  if (task) {
+    const auto test = lesson::TestClick(*task, x, y, viewSpan);
+    click.Hit = test && test->Hit;
+  }
+  return click;
+}
+
 // One exercise as the page drives it.
 class WebExercise {
  public:
@@ -68,6 +92,7 @@ class WebExercise {
   virtual std::uint32_t Button(std::int32_t index) const = 0;
   virtual const TPicture& Picture() const = 0;
   virtual WebStrip& Strip() = 0;
+  virtual const ClassClick& LastClick() const = 0;
 
  protected:
   ~WebExercise() = default;
@@ -85,7 +110,10 @@ class TWebPage final : public WebExercise {
     exercise_.Syokika(scrollPosition);
     drawing_.PaintBox1Paint();
   }
-  void MouseDown(std::int32_t x, std::int32_t y) override { drawing_.PaintBox1MouseDown(x, y); }
+  void MouseDown(std::int32_t x, std::int32_t y) override {
+    drawing_.PaintBox1MouseDown(x, y);
+    last_ = TakeClassClick(lesson::TaskOf(exercise_.State), x, y, exercise_.State.ViewSpan);
+  }
   void Scroll(std::int32_t position) override { drawing_.ScrollBar1Scroll(position); }
   std::uint32_t Click(std::string_view name, std::string_view caption, std::int32_t scrollPosition) override {
     return Press(drawing_, name, caption, scrollPosition);
@@ -98,9 +126,11 @@ class TWebPage final : public WebExercise {
   }
   const TPicture& Picture() const override { return picture_; }
   WebStrip& Strip() override { return strip_; }
+  const ClassClick& LastClick() const override { return last_; }
 
  private:
   Exercise exercise_;
+  ClassClick last_;
   TPicture picture_{kPaintBoxWidth, kPaintBoxHeight, clWhite};
   WebStrip strip_;
   Drawing drawing_{exercise_, picture_, strip_};

@@ -3,8 +3,10 @@
 // what that shows — the entry view, the text strip and the drawing area's
 // picture — put on the page. This module starts it: the form (form.js), the
 // zoom bar (zoom.js), the view (view.js), input and focus (input.js), the
-// layout for each screen (layout.js) and the service worker (worker.js).
+// layout for each screen (layout.js), the service worker (worker.js) and the
+// class, when the page is in one (classroom.js).
 
+import { joinClass } from './classroom.js';
 import { buildForm, cssFont, stripCanvas } from './form.js';
 import { wireControls, wireFocus } from './input.js';
 import { createLayout } from './layout.js';
@@ -12,7 +14,7 @@ import { createView, partsShown } from './view.js';
 import { registerWorker } from './worker.js';
 import { createZoomBar } from './zoom.js';
 
-async function start(design) {
+async function start(design, oneFile) {
   const loading = window.TanreloModule();
   // One turn of the event loop lets the module's file reach the compiler
   // before the form takes the main thread, so that the two overlap.
@@ -27,6 +29,7 @@ async function start(design) {
   const form = buildForm(design, formElement);
   let wasm = null;  // the exercise's C interface
   let view = null;
+  let lesson = null;  // the class, once the page has joined one
   const { design: bar, element: barElement } = form.one('zoom');
   let layout = null;
   const zoom = createZoomBar(bar, barElement, {
@@ -64,6 +67,7 @@ async function start(design) {
     pressArea: (x, y) => {
       wasm._tw_mouse_down(x, y);
       view.frame();
+      lesson?.clicked();
     },
     scale: layout.scale,
   });
@@ -77,13 +81,18 @@ async function start(design) {
   formElement.removeAttribute('aria-busy');
   const focused = document.activeElement;
   if (!focused || focused === document.body) barElement.focus({ preventScroll: true });
+  // The page works the same whether or not a class answers; a page in one
+  // file is in none.
+  if (!oneFile) {
+    joinClass(wasm, document.getElementById('ClassLine')).then((joined) => { lesson = joined; }, () => {});
+  }
 }
 
 // A page from disk does not start (fromdisk.js says where to go), except the
 // page in one file.
 const oneFile = 'oneFile' in document.documentElement.dataset;
 if (window.location.protocol !== 'file:' || oneFile) {
-  window.tanreloReady = start(window.TanreloDesign);
+  window.tanreloReady = start(window.TanreloDesign, oneFile);
   window.tanreloReady.catch((error) => {
     const failed = document.getElementById('Failed');
     failed.hidden = false;

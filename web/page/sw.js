@@ -3,8 +3,9 @@
 //
 // It holds exactly the files listed in SHELL, fetched when it installs, and
 // nothing else: no request the page makes at run time is ever stored, so the
-// cache knows nothing about the learner. Requests to other origins, and
-// anything but GET, pass by untouched.
+// cache knows nothing about the learner. Requests to other origins, the
+// class's requests (/class/) and anything but GET pass by untouched: a class
+// is there only while its server answers.
 //
 // The build writes a hash of the shell's files over the version token below,
 // so every change to any of them gives a new worker with a new cache, filled
@@ -114,6 +115,7 @@ self.addEventListener('message', (event) => {
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET') return;
-  if (new URL(request.url).origin !== self.location.origin) return;
+  const url = new URL(request.url);
+  if (url.origin !== self.location.origin || url.pathname.startsWith('/class/')) return;
   event.respondWith(respond(request));
 });

@@ -155,6 +155,17 @@ async function launchWebKit() {
   }
 }
 
+// Whether a request is the page asking whether a class is there: a server
+// that holds no class answers it 404, which the browser logs as a failed
+// load. That is the page finding no class, not a fault.
+export function classProbe(url) {
+  try {
+    return new URL(url).pathname === '/class/task';
+  } catch {
+    return false;
+  }
+}
+
 class PuppeteerBrowser {
   constructor(engine, browser) {
     this.engine = engine;
@@ -167,9 +178,12 @@ class PuppeteerBrowser {
     if (viewport) await page.setViewport(viewport);
     raw.on('pageerror', (e) => page.problemList.push(`script error: ${e.message}`));
     raw.on('console', (m) => {
-      if (m.type() === 'error') page.problemList.push(`console error: ${m.text()}${m.location()?.url ? ` (${m.location().url})` : ''}`);
+      if (m.type() !== 'error' || classProbe(m.location()?.url)) return;
+      page.problemList.push(`console error: ${m.text()}${m.location()?.url ? ` (${m.location().url})` : ''}`);
     });
-    raw.on('response', (r) => { if (r.status() >= 400) page.problemList.push(`HTTP ${r.status()} for ${r.url()}`); });
+    raw.on('response', (r) => {
+      if (r.status() >= 400 && !(r.status() === 404 && classProbe(r.url()))) page.problemList.push(`HTTP ${r.status()} for ${r.url()}`);
+    });
     raw.on('request', (r) => page.requestList.push(r.url()));
     await raw.evaluateOnNewDocument(() => {
       document.addEventListener('securitypolicyviolation', (e) => {

@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 
 import {
-  WORKED_EXAMPLE, clickArea, engineTest, expectNoProblems, expectPicture, focus, openTanrelo, press, pressAll, ready,
-  recordWorkerRequests, settle, startServer, waitFor,
+  WORKED_EXAMPLE, classProbe, clickArea, engineTest, expectNoProblems, expectPicture, focus, openTanrelo, press, pressAll,
+  ready, recordWorkerRequests, settle, startServer, waitFor,
 } from './harness.mjs';
 
 // Waits until the page's service worker is active.
@@ -33,7 +33,9 @@ engineTest('after the first load the page starts and draws with the server gone'
     if (ctx.engine.offline) await page.setOffline(true);
     await server.stop();
     const failed = [];
-    page.raw?.on('requestfailed', (r) => failed.push(`${r.url()}: ${r.failure()?.errorText}`));
+    // The page asks whether a class is there (classroom.js), which no
+    // worker answers: no answer offline is no class, not a missing file.
+    page.raw?.on('requestfailed', (r) => { if (!classProbe(r.url())) failed.push(`${r.url()}: ${r.failure()?.errorText}`); });
     await page.reload();
     await ready(page);
     assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true,

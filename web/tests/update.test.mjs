@@ -11,7 +11,7 @@ import path from 'node:path';
 import { after, before } from 'node:test';
 
 import {
-  clickArea, engineTest, expectNoProblems, expectPicture, navigation, press, ready, startServer, waitFor,
+  classProbe, clickArea, engineTest, expectNoProblems, expectPicture, navigation, press, ready, startServer, waitFor,
 } from './harness.mjs';
 
 let root;
@@ -141,7 +141,8 @@ engineTest('after an update the second load runs the new build entirely, and off
   let compared = 0;
   for (const r of responses) {
     const url = new URL(r.url());
-    if (url.origin !== new URL(server.url).origin || r.request().method() !== 'GET') continue;
+    // The page's question whether a class is there is no file of a build.
+    if (url.origin !== new URL(server.url).origin || r.request().method() !== 'GET' || classProbe(r.url())) continue;
     const body = await r.buffer().catch(() => null);
     if (body === null) continue;
     const file = url.pathname === '/' ? 'index.html' : url.pathname.slice(1);
