@@ -18,26 +18,25 @@ void TDirectrixDrawing::Ten_Dsp(TRealPoint P, TColor color) { DrawPointMark(pict
 void TDirectrixDrawing::Zanzo_Dsp() {
   for (const ZanzoLayer& layer : ZanzoLayers(exercise_.State)) {
     assert(layer.Slot >= 0 && layer.Slot < kLayerCapacity);
-    const TColor color = kLayerColors[static_cast<std::size_t>(layer.Slot)];
-    for (const TRealPoint& hit : RememberedHits(layer)) Ten_Dsp(hit, color);
+    DrawZanzo(picture_, CurrentPlane(), RememberedHits(layer), kLayerColors[static_cast<std::size_t>(layer.Slot)]);
   }
 }
 
-void TDirectrixDrawing::Chokusen_Dsp() {
+void DrawChokusen(TPicture& picture, std::int32_t viewSpan, const TSen& sen) {
   // From one edge of the grid's reach to the other, as the grid's lines are
   // drawn: a line at a whole k lies over the grid line of k.
-  const ExerciseState& s = exercise_.State;
-  const TSen& sen = s.Sen;
   assert(sen.Kind == kSenX || sen.Kind == kSenY);
-  const Plane plane = CurrentPlane();
-  const auto far = static_cast<float>(s.ViewSpan);
+  const Plane plane = PicturePlane(picture, viewSpan);
+  const auto far = static_cast<float>(viewSpan);
   const bool vertical = sen.Kind == kSenX;
   const TPoint a = ZahyoRtoPoint(plane.ZahyotoDot(vertical ? ZahyoR(sen.K, -far) : ZahyoR(-far, sen.K)));
   const TPoint b = ZahyoRtoPoint(plane.ZahyotoDot(vertical ? ZahyoR(sen.K, far) : ZahyoR(far, sen.K)));
-  picture_.Pen.Color = kMarkColor;
-  picture_.MoveTo(a.X, a.Y);
-  picture_.LineTo(b.X, b.Y);
+  picture.Pen.Color = kMarkColor;
+  picture.MoveTo(a.X, a.Y);
+  picture.LineTo(b.X, b.Y);
 }
+
+void TDirectrixDrawing::Chokusen_Dsp() { DrawChokusen(picture_, exercise_.State.ViewSpan, exercise_.State.Sen); }
 
 void TDirectrixDrawing::Sen_Dsp() {
   ExerciseState& s = exercise_.State;

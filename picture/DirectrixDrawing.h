@@ -54,6 +54,11 @@ static_assert(kMarkColor == clMaroon, "TExerciseDrawing::TenP_Dsp marks P in mar
 // on y＝K. Precondition: the line's kind is kSenX or kSenY.
 TRealPoint Ashi(const TSen& sen, TRealPoint p);
 
+// Draws the line ℓ across the picture at viewSpan in kMarkColor, as the
+// exercise draws its confirmed line (and the class's picture its task's).
+// Precondition: the line's kind is kSenX or kSenY.
+void DrawChokusen(TPicture& picture, std::int32_t viewSpan, const TSen& sen);
+
 class TDirectrixDrawing : public TExerciseDrawing<TDirectrixDrawing, Exercise> {
  public:
   static constexpr TTextBox ResultBox = kResultBox;

@@ -5,10 +5,10 @@
 
 namespace tanrelo {
 
-void TPlaneDrawing::Ten_Dsp(TRealPoint P) { DrawPointMark(picture_, CurrentPlane(), P, clMaroon); }
+void TPlaneDrawing::Ten_Dsp(TRealPoint P) { DrawPointMark(picture_, CurrentPlane(), P, kTenColor); }
 
 void TPlaneDrawing::Zanzo_Dsp() {
-  for (const TRealPoint& hit : RememberedHits(exercise_.State)) Ten_Dsp(hit);
+  DrawZanzo(picture_, CurrentPlane(), RememberedHits(exercise_.State), kTenColor);
 }
 
 void TPlaneDrawing::Sen_Dsp() {

@@ -51,6 +51,9 @@ inline constexpr std::int32_t kStripFontPixels = 21;
 // the exercise drawn.
 enum class TStripBox : std::int32_t { Point = 0, Result = 1, Whole = 2 };
 
+// The colour of F1, F2, P and every remembered hit.
+inline constexpr TColor kTenColor = clMaroon;
+
 // The drawing area's size in pixels, as the form's design lays it out.
 inline constexpr std::int32_t kPaintBoxWidth = 660;
 inline constexpr std::int32_t kPaintBoxHeight = 660;

@@ -44,4 +44,8 @@ void DrawPointMark(TPicture& picture, const Plane& plane, TRealPoint P, TColor c
   picture.Pen.Width = 1;
 }
 
+void DrawZanzo(TPicture& picture, const Plane& plane, std::span<const TRealPoint> hits, TColor color) {
+  for (const TRealPoint& hit : hits) DrawPointMark(picture, plane, hit, color);
+}
+
 }  // namespace tanrelo

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "exercise/Palette.h"
 #include "exercise/Plane.h"
@@ -23,5 +24,10 @@ void DrawPlaneGrid(TPicture& picture, std::int32_t viewSpan);
 // Marks the point P of the plane with a dot of the colour: a plus of five
 // pixels round P's nearest pixel. Leaves the pen in the colour, width 1.
 void DrawPointMark(TPicture& picture, const Plane& plane, TRealPoint P, TColor color);
+
+// Marks remembered hits (after-images), oldest first, each with the dot of
+// DrawPointMark in the colour: as every exercise draws its hits, and as the
+// class's picture draws the hits of a whole class.
+void DrawZanzo(TPicture& picture, const Plane& plane, std::span<const TRealPoint> hits, TColor color);
 
 }  // namespace tanrelo

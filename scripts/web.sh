@@ -2,10 +2,16 @@
 # Builds Tanrelo's web edition on a Debian 12 machine and serves it.
 #
 #   web.sh               installs what the page needs, builds it and serves it
-#                        on this computer, at http://127.0.0.1:8080/
+#                        on this computer: prints its address,
+#                        http://127.0.0.1:8080/, and the teacher's view
+#                        address, http://127.0.0.1:8080/teacher.html#key=...
 #   web.sh --public      the same, served to the local network: prints the
-#                        address learners type, and its QR code
+#                        address learners type, its QR code, and the
+#                        teacher's view address (which opens on this computer)
 #   web.sh --build-only  installs and builds, and serves nothing
+#
+# The class's lesson is kept in $XDG_STATE_HOME/tanrelo/lesson.sqlite3
+# (~/.local/state/tanrelo/lesson.sqlite3); LESSON overrides the file.
 #
 # PORT overrides the port. Only what the page needs is installed (no Qt, no
 # test tools), and the page is built in build-web, apart from the test
@@ -18,6 +24,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 serve=(build-web/tanrelo-server build-web/www "${PORT:-8080}")
+if [ -n "${LESSON:-}" ]; then serve+=(--lesson "$LESSON"); fi
 case "${1:-}" in
   "") ;;
   --public) serve+=(--public) ;;

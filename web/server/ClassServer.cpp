@@ -13,6 +13,7 @@
 #include <atomic>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -46,7 +47,7 @@ public:
   void beginRequest() {
     deadline_ = Clock::now() + timeout_;
     bytes_ = 0;
-    timedOut_ = tooLarge_ = closeAfter_ = headEnded_ = false;
+    timedOut_ = tooLarge_ = closeAfter_ = headEnded_ = routed_ = false;
     headLines_ = lineLength_ = 0;
   }
 
@@ -61,6 +62,19 @@ public:
   // since what the client sends next cannot be told apart from the fault.
   bool closeAfter() const { return closeAfter_; }
   void setCloseAfter() { closeAfter_ = true; }
+  // Set when a route gave the answer: its status and body are its own.
+  bool routed() const { return routed_; }
+  void setRouted() { routed_ = true; }
+
+  // Whether the client has closed its end (or the server shut it).
+  bool peerClosed() const {
+    if (start_ < end_) return false;
+    pollfd p{socket_, POLLIN | POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    if (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) return true;
+    char byte;
+    return ::recv(socket_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+  }
 
   bool is_readable() const override { return start_ < end_ || ready(POLLIN, remaining()); }
   bool is_writable() const override { return ready(POLLOUT, std::chrono::milliseconds(timeout_)); }
@@ -144,7 +158,7 @@ private:
   std::chrono::milliseconds timeout_;
   Clock::time_point deadline_{};
   size_t bytes_ = 0;
-  bool timedOut_ = false, tooLarge_ = false, closeAfter_ = false;
+  bool timedOut_ = false, tooLarge_ = false, closeAfter_ = false, routed_ = false;
   bool headEnded_ = false, lastWasReturn_ = false;
   size_t headLines_ = 0, lineLength_ = 0;
   std::array<char, 16384> buffer_{};
@@ -166,6 +180,8 @@ std::string_view reason(int status) {
   case 404: return "Not found";
   case 405: return "Only GET and HEAD are served";
   case 408: return "Request timed out";
+  case 411: return "A body's length must be given";
+  case 413: return "Request body too large";
   case 414: return "Request line too long";
   case 431: return "Request too large";
   default: return "Refused";
@@ -293,10 +309,28 @@ ClassServer::ClassServer(ServerOptions options)
       return httplib::Server::HandlerResponse::Handled;
     }
     if (request.method == "GET" || request.method == "HEAD") return httplib::Server::HandlerResponse::Unhandled;
-    if (request.method == "POST" && std::any_of(posts_.begin(), posts_.end(), [&](const std::regex &pattern) {
-          return std::regex_match(request.path, pattern);
-        }))
-      return httplib::Server::HandlerResponse::Unhandled;
+    if (request.method == "POST") {
+      const auto post = std::find_if(posts_.begin(), posts_.end(), [&](const PostRoute &route) {
+        return std::regex_match(request.path, route.pattern);
+      });
+      if (post != posts_.end()) {
+        // The body's length, before the library reads the body.
+        if (!request.has_header("Content-Length")) {
+          // No body at all, or one whose length only its end tells.
+          if (!request.has_header("Transfer-Encoding")) return httplib::Server::HandlerResponse::Unhandled;
+          response.status = 411;
+        } else {
+          const std::string given = request.get_header_value("Content-Length");
+          size_t length = 0;
+          const auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), length);
+          if (error == std::errc() && end == given.data() + given.size() && length <= post->maxBody)
+            return httplib::Server::HandlerResponse::Unhandled;
+          response.status = 413;
+        }
+        if (current) current->setCloseAfter();
+        return httplib::Server::HandlerResponse::Handled;
+      }
+    }
     response.status = 405;
     return httplib::Server::HandlerResponse::Handled;
   });
@@ -304,7 +338,10 @@ ClassServer::ClassServer(ServerOptions options)
   // Every fault: the library found a request it cannot take (400, 414), or
   // the connection's bounds ended it (408, 431). The connection is then
   // closed.
-  http.set_error_handler([](const httplib::Request &request, httplib::Response &response) {
+  http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request &request,
+                                                                 httplib::Response &response) {
+    // A route's own refusal is answered as the route wrote it.
+    if (current && current->routed()) return httplib::Server::HandlerResponse::Unhandled;
     if (current) {
       if (current->timedOut()) response.status = 408;
       else if (current->tooLarge()) response.status = 431;
@@ -320,7 +357,8 @@ ClassServer::ClassServer(ServerOptions options)
       response.set_content(std::to_string(response.status) + " " + std::string(reason(response.status)) + "\n",
                            "text/plain; charset=utf-8");
     }
-  });
+    return httplib::Server::HandlerResponse::Handled;
+  }));
 
   if (options_.verbose) {
     http.set_logger([](const httplib::Request &request, const httplib::Response &response) {
@@ -334,12 +372,30 @@ ClassServer::ClassServer(ServerOptions options)
 
 ClassServer::~ClassServer() = default;
 
-void ClassServer::route(const std::string &pattern, Handler handler) { http_->Get(pattern, std::move(handler)); }
+namespace {
 
-void ClassServer::routePost(const std::string &pattern, Handler handler) {
-  posts_.emplace_back(pattern);
-  http_->Post(pattern, std::move(handler));
+// A route's handler, marked as the answer's author.
+ClassServer::Handler routed(ClassServer::Handler handler) {
+  return [handler = std::move(handler)](const httplib::Request &request, httplib::Response &response) {
+    if (current) current->setRouted();
+    handler(request, response);
+  };
 }
+
+}  // namespace
+
+void ClassServer::route(const std::string &pattern, Handler handler) {
+  http_->Get(pattern, routed(std::move(handler)));
+}
+
+void ClassServer::routePost(const std::string &pattern, Handler handler, size_t maxBody) {
+  posts_.push_back({std::regex(pattern), std::min(maxBody, kMaxRequestBytes)});
+  http_->Post(pattern, routed(std::move(handler)));
+}
+
+void ClassServer::onStop(std::function<void()> stopping) { stopping_.push_back(std::move(stopping)); }
+
+bool ClassServer::clientLeft() { return current && current->peerClosed(); }
 
 bool ClassServer::bind(std::string &error) {
   errno = 0;
@@ -367,7 +423,10 @@ void ClassServer::run() {
   http_->listen_after_bind();
 }
 
-void ClassServer::stop() { http_->stopAll(); }
+void ClassServer::stop() {
+  for (const auto &stopping : stopping_) stopping();
+  http_->stopAll();
+}
 
 void ClassServer::serveFolder(const httplib::Request &request, httplib::Response &response) const {
   // The path as the client wrote it: the library's own is decoded, and

@@ -54,7 +54,18 @@ public:
   // Add them before run().
   void route(const std::string &pattern, Handler handler);
   // A route for POST requests; a POST to any other path is refused (405).
-  void routePost(const std::string &pattern, Handler handler);
+  // A body longer than maxBody is refused (413) before it is read, and so is
+  // one whose length is not given beforehand (411); the connection is then
+  // closed.
+  void routePost(const std::string &pattern, Handler handler, size_t maxBody = kMaxRequestBytes);
+
+  // Called by stop() before the connections are ended, so that an answer
+  // that waits (a live stream) ends at once.
+  void onStop(std::function<void()> stopping);
+
+  // From a route's handler or its content provider: whether the client
+  // has closed its end of the connection being answered.
+  static bool clientLeft();
 
   // Takes the port; false, with the reason in `error`, when it cannot.
   bool bind(std::string &error);
@@ -74,7 +85,12 @@ private:
   int port_ = 0;
   std::unique_ptr<Http> http_;
   std::unique_ptr<class StaticFolder> folder_;
-  std::vector<std::regex> posts_;  // the paths POST routes take
+  struct PostRoute {
+    std::regex pattern;
+    size_t maxBody;
+  };
+  std::vector<PostRoute> posts_;  // the paths POST routes take
+  std::vector<std::function<void()>> stopping_;
 };
 
 }  // namespace tanrelo::server

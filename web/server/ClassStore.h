@@ -9,7 +9,9 @@
 // keeps the task it was made for: the picture and the counts are those of
 // the current task, and a task set again shows its hits again.
 //
-// Safe to use from many threads: every call holds one lock.
+// Safe to use from many threads: every call holds one lock. A change the
+// file cannot take (a full disk) throws std::runtime_error and changes
+// nothing, in the file or in what the store answers.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +39,7 @@ struct LessonState {
 };
 
 struct StoredHit {
-  std::int64_t Order = 0;  // the order of arrival, 1 upwards
+  std::int64_t Order = 0;  // the order of arrival among the task's hits, 1 upwards
   std::string Learner;
   std::int64_t Seq = 0;
   std::string Task;  // its task text

@@ -7,7 +7,8 @@
 
 namespace tanrelo::server {
 
-// The picture's pixels, 8-bit RGB, as the bytes of a PNG file.
+// The picture's pixels as the bytes of a PNG file: 8-bit indexed colour,
+// its colour table the palette. Precondition: the picture is not empty.
 std::string EncodePng(const TPicture& picture);
 
 }  // namespace tanrelo::server

@@ -1,25 +1,39 @@
-// tanrelo-server: serves the built web page to a class from this computer.
+// tanrelo-server: serves the built web page to a class from this computer,
+// gathers the learners' hits and serves the teacher's view of them.
 //
-//   tanrelo-server DIR [PORT] [--public] [--timeout SECONDS] [--verbose]
+//   tanrelo-server DIR [PORT] [--public] [--lesson FILE] [--timeout SECONDS]
+//                  [--verbose]
 //
 // PORT defaults to 8080; 0 takes a free port, whose number is then printed
-// alone as the first line on standard output (the browser tests start the
-// server so). Otherwise one line gives the address to open.
+// alone as the first line on standard output, and the teacher's view
+// address alone as the second (the browser tests start the server so).
+// Otherwise one line gives the address learners open, and the next the
+// teacher's view address.
 //
 // It listens on 127.0.0.1 only, unless --public is given: then it listens on
 // every address of this computer, and its line gives the address that other
 // computers on the local network type, followed by the same address as a QR
 // code (drawn by qrencode, when it is installed).
 //
+// The lesson (the class's task, the teacher's settings and every hit) is
+// kept in one SQLite file, --lesson FILE, by default
+// $XDG_STATE_HOME/tanrelo/lesson.sqlite3 (~/.local/state/tanrelo/...): a
+// server stopped, even killed, and started again on it goes on with the
+// same lesson. The teacher's view address,
+// http://127.0.0.1:PORT/teacher.html#key=SECRET, carries a secret made at
+// each start: the view opens on this computer, or on another one with the
+// secret.
+//
 // Every answer carries the page's security headers and asks the browser to
 // revalidate before it uses a cached copy, so a rebuilt page is seen at the
 // next load. Folders are not listed. A request the server cannot take (a
-// broken request line, a method other than GET and HEAD, an overlong or
-// invalid path, a client that takes longer than --timeout seconds to send
-// its request) gets a 4xx answer and its connection closed; the server goes
-// on serving the others. Quiet unless --verbose. SIGTERM stops it as Ctrl+C
-// does.
+// broken request line, a method a path does not take, an overlong or
+// invalid path or body, a client that takes longer than --timeout seconds
+// to send its request) gets a 4xx answer; the server goes on serving the
+// others. Quiet unless --verbose. SIGTERM stops it as Ctrl+C does.
+#include "ClassRoutes.h"
 #include "ClassServer.h"
+#include "ClassStore.h"
 #include "Network.h"
 
 #include <pthread.h>
@@ -27,6 +41,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -40,7 +55,8 @@ namespace {
 
 using tanrelo::server::ServerOptions;
 
-constexpr const char *kUsage = "usage: tanrelo-server [-h] [--public] [--timeout SECONDS] [--verbose] dir [port]";
+constexpr const char *kUsage =
+    "usage: tanrelo-server [-h] [--public] [--lesson FILE] [--timeout SECONDS] [--verbose] dir [port]";
 
 [[noreturn]] void usageError(const std::string &message) {
   std::cerr << kUsage << "\ntanrelo-server: error: " << message << '\n';
@@ -50,22 +66,45 @@ constexpr const char *kUsage = "usage: tanrelo-server [-h] [--public] [--timeout
 void help() {
   std::cout << kUsage << R"(
 
-Serve the built web page.
+Serve the built web page to a class, gather its hits and serve the teacher's view.
 
 positional arguments:
   dir                the folder to serve (the built page)
-  port               the port (default 8080; 0 takes a free one and prints it)
+  port               the port (default 8080; 0 takes a free one and prints it,
+                     then the teacher's view address)
 
 options:
   -h, --help         show this help message and exit
   --public           listen on every address, not only 127.0.0.1
+  --lesson FILE      the lesson's file (default
+                     $XDG_STATE_HOME/tanrelo/lesson.sqlite3)
   --timeout SECONDS  seconds a client may take to send its request (default 20)
   --verbose          log every request on stderr
 )";
 }
 
-ServerOptions parse(int argc, char **argv) {
-  ServerOptions options;
+struct Options {
+  ServerOptions server;
+  std::filesystem::path lesson;
+};
+
+// $XDG_STATE_HOME/tanrelo/lesson.sqlite3, ~/.local/state when it is unset.
+std::filesystem::path defaultLesson() {
+  const char *state = std::getenv("XDG_STATE_HOME");
+  std::filesystem::path folder;
+  if (state && *state == '/') {
+    folder = state;
+  } else {
+    const char *home = std::getenv("HOME");
+    if (!home || !*home) usageError("neither XDG_STATE_HOME nor HOME is set: give --lesson FILE");
+    folder = std::filesystem::path(home) / ".local" / "state";
+  }
+  return folder / "tanrelo" / "lesson.sqlite3";
+}
+
+Options parse(int argc, char **argv) {
+  Options all;
+  ServerOptions &options = all.server;
   std::vector<std::string_view> positional;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -76,6 +115,14 @@ ServerOptions parse(int argc, char **argv) {
       options.everywhere = true;
     } else if (arg == "--verbose") {
       options.verbose = true;
+    } else if (arg == "--lesson" || arg.starts_with("--lesson=")) {
+      if (arg == "--lesson") {
+        if (i + 1 >= argc) usageError("argument --lesson: expected one argument");
+        all.lesson = argv[++i];
+      } else {
+        all.lesson = std::string(arg.substr(9));
+      }
+      if (all.lesson.empty()) usageError("argument --lesson: an empty file name");
     } else if (arg == "--timeout" || arg.starts_with("--timeout=")) {
       std::string value;
       if (arg == "--timeout") {
@@ -110,34 +157,41 @@ ServerOptions parse(int argc, char **argv) {
   }
   std::error_code error;
   if (!std::filesystem::is_directory(options.folder, error)) usageError("no such folder: " + options.folder.string());
-  return options;
+  if (all.lesson.empty()) all.lesson = defaultLesson();
+  return all;
 }
 
-void announce(const tanrelo::server::ClassServer &server, const ServerOptions &options) {
+// The learners' address, then the teacher's.
+void announce(const tanrelo::server::ClassServer &server, const ServerOptions &options, const std::string &secret) {
   const std::string port = std::to_string(server.port());
+  const std::string teacher = "http://127.0.0.1:" + port + "/teacher.html#key=" + secret;
   if (options.port == 0) {
-    std::cout << port << std::endl;
-  } else if (!options.everywhere) {
+    std::cout << port << '\n' << teacher << std::endl;
+    return;
+  }
+  if (!options.everywhere) {
     std::cout << "Tanrelo: http://127.0.0.1:" << port << "/ on this computer (Ctrl+C stops)" << std::endl;
   } else {
     const auto addresses = tanrelo::server::networkAddresses();
     if (addresses.empty()) {
       std::cout << "Tanrelo: http://127.0.0.1:" << port
                 << "/ on this computer only: it is on no network (Ctrl+C stops)" << std::endl;
-      return;
+    } else {
+      const std::string url = "http://" + addresses.front() + ":" + port + "/";
+      std::cout << "Tanrelo for the class: learners type " << url;
+      for (size_t i = 1; i < addresses.size(); ++i) std::cout << ", or http://" << addresses[i] << ":" << port << "/";
+      std::cout << " (Ctrl+C stops)" << std::endl;
+      if (const auto code = tanrelo::server::qrCode(url)) std::cout << *code << std::flush;
     }
-    const std::string url = "http://" + addresses.front() + ":" + port + "/";
-    std::cout << "Tanrelo for the class: learners type " << url;
-    for (size_t i = 1; i < addresses.size(); ++i) std::cout << ", or http://" << addresses[i] << ":" << port << "/";
-    std::cout << " (Ctrl+C stops)" << std::endl;
-    if (const auto code = tanrelo::server::qrCode(url)) std::cout << *code << std::flush;
   }
+  std::cout << "Teacher's view (on this computer; keep the address to yourself): " << teacher << std::endl;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  ServerOptions options = parse(argc, argv);
+  const Options all = parse(argc, argv);
+  const ServerOptions &options = all.server;
 
   // Ctrl+C and SIGTERM are taken by one thread that stops the server; the
   // others, the library's included, never see them.
@@ -148,13 +202,28 @@ int main(int argc, char **argv) {
   pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  // The port first: a server that cannot listen leaves the lesson alone.
   tanrelo::server::ClassServer server(options);
   std::string error;
   if (!server.bind(error)) {
     std::cerr << "tanrelo-server: cannot listen on " << server.host() << ':' << options.port << ": " << error << '\n';
     return 1;
   }
-  announce(server, options);
+  std::error_code made;
+  if (all.lesson.has_parent_path()) std::filesystem::create_directories(all.lesson.parent_path(), made);
+  const auto store = tanrelo::server::ClassStore::Open(all.lesson, error);
+  if (!store) {
+    std::cerr << "tanrelo-server: cannot open the lesson " << all.lesson.string() << ": " << error << '\n';
+    return 1;
+  }
+  const std::string secret = tanrelo::server::ClassRoutes::NewSecret();
+  if (secret.empty()) {
+    std::cerr << "tanrelo-server: no random numbers for the teacher's secret\n";
+    return 1;
+  }
+  tanrelo::server::ClassRoutes routes(*store, secret);
+  routes.addTo(server);
+  announce(server, options, secret);
 
   std::thread waiter([&] {
     int signal = 0;
