@@ -1,3 +1,5 @@
+'use strict';
+
 // The teacher's view of the class, for the projector: the class's picture as
 // the class server draws it, how many learners and points it has, the task,
 // and the teacher's actions.
@@ -49,7 +51,7 @@ const num = (n) => String(n).replace('-', '−');
 
 // The task's text ("foci -3,0 3,0 sum 10", "directrix 0,2 y=-2 e=10") as
 // the learner's form shows its conditions.
-export function taskLabel(text) {
+function taskLabel(text) {
   if (text == null) return null;
   let m = /^foci (-?\d+),(-?\d+) (-?\d+),(-?\d+) (sum|diff) (\d+)$/.exec(text);
   if (m) {

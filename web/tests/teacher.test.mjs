@@ -6,16 +6,14 @@
 // set to a folder, it also leaves there the view of a class's ellipse at a
 // small and a large projector's size.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  WORKED_EXAMPLE, clickArea, launchBrowser, newPage, openTanrelo, pressAll, selectedEngines, serverProgram, waitFor,
+  WORKED_EXAMPLE, clickArea, launchBrowser, newPage, openTanrelo, pressAll, selectedEngines, startServer, waitFor,
 } from './harness.mjs';
 
 const WWW = process.env.TANRELO_WEB_DIR;
@@ -31,35 +29,6 @@ const ELLIPSE_LABEL = 'F1 (−3, 0), F2 (3, 0), 和＝10';
 const VERTICES = [[495, 330], [330, 198], [165, 330], [330, 462]];
 const CENTRE = [330, 330];
 
-// The server with its own lesson file; resolves to its address and the key
-// it printed for the teacher's view.
-async function startClassServer(lesson) {
-  const child = spawn(serverProgram(), [WWW, '0', '--lesson', lesson], { stdio: ['ignore', 'pipe', 'pipe'] });
-  const exited = new Promise((resolve) => child.once('exit', resolve));
-  const found = new Promise((resolve, reject) => {
-    let port = null;
-    let key = null;
-    const read = (stream) => readline.createInterface({ input: stream }).on('line', (line) => {
-      if (port === null && /^\d+$/.test(line)) port = Number(line);
-      key ??= /teacher\.html#key=([0-9a-f]{32})/.exec(line)?.[1] ?? null;
-      if (port !== null && key !== null) resolve({ port, key });
-    });
-    read(child.stdout);
-    read(child.stderr);
-    exited.then((code) => reject(new Error(`the server exited (${code}) before it printed its port and key`)));
-    setTimeout(() => reject(new Error('the server printed no port and teacher\'s key in 10 s')), 10000);
-  });
-  const { port, key } = await found;
-  return {
-    url: `http://127.0.0.1:${port}/`,
-    key,
-    async stop() {
-      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
-      await exited;
-    },
-  };
-}
-
 let server;
 let browser;
 let root;
@@ -68,7 +37,7 @@ let root;
 async function teacher(route, body) {
   const response = await fetch(new URL(`class/teacher/${route}`, server.url), {
     method: body === undefined ? 'GET' : 'POST',
-    headers: { Authorization: `Bearer ${server.key}`, 'Content-Type': 'application/json' },
+    headers: { Authorization: `Bearer ${server.secret}`, 'Content-Type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
   assert.equal(response.status, 200, `teacher ${route}`);
@@ -94,7 +63,7 @@ async function hit(learner, [x, y], { task = ELLIPSE, span = 20 } = {}) {
 
 const learnerId = (n) => n.toString(16).padStart(32, '0');
 
-async function openView(viewport = { width: 1280, height: 720 }, hash = `#key=${server.key}`) {
+async function openView(viewport = { width: 1280, height: 720 }, hash = `#key=${server.secret}`) {
   const page = await newPage(browser, viewport);
   await page.goto(new URL(`teacher.html${hash}`, server.url).href);
   return page;
@@ -153,7 +122,7 @@ const until = (page, fn, arg, what) => waitFor(page, fn, arg, { what });
 describe('the teacher\'s view', { skip: !CHROMIUM && 'Chromium is not among the engines' }, () => {
   before(async () => {
     root = fs.mkdtempSync(path.join(os.tmpdir(), 'tanrelo-teacher-'));
-    server = await startClassServer(path.join(root, 'lesson.sqlite3'));
+    server = await startServer();
     browser = await launchBrowser();
   });
 
@@ -174,7 +143,7 @@ describe('the teacher\'s view', { skip: !CHROMIUM && 'Chromium is not among the 
       await page.close();
     }
     const page = await newPage(browser);
-    await page.goto(`${pathToFileURL(path.join(WWW, 'teacher.html')).href}#key=${server.key}`);
+    await page.goto(`${pathToFileURL(path.join(WWW, 'teacher.html')).href}#key=${server.secret}`);
     await until(page, () => !document.getElementById('NoKey').hidden, undefined, 'the sentence (from disk)');
     await page.close();
     // Nothing the view asked changed the class.
