@@ -275,22 +275,29 @@ describe('the teacher\'s view', { skip: !CHROMIUM && 'Chromium is not among the 
         learners.push(page);
       }
       // Hits of the class's ellipse from both, a miss from one.
-      await clickArea(learners[0], ...VERTICES[0]);
-      await clickArea(learners[0], ...CENTRE);
-      await clickArea(learners[1], ...VERTICES[1]);
-      await clickArea(learners[1], ...VERTICES[2]);
+      // Only the page in front draws frames: each learner's in turn.
+      const click = async (page, x, y) => {
+        await page.raw.bringToFront();
+        await clickArea(page, x, y);
+      };
+      await click(learners[0], ...VERTICES[0]);
+      await click(learners[0], ...CENTRE);
+      await click(learners[1], ...VERTICES[1]);
+      await click(learners[1], ...VERTICES[2]);
       await until(view, () => document.getElementById('Points').textContent === '3'
         && document.getElementById('Learners').textContent === '2', undefined, 'three points of two learners');
       // A hit of the other ellipse (its vertex (4, 0)) adds nothing.
-      await clickArea(learners[2], 462, 330);
+      await click(learners[2], 462, 330);
       await new Promise((resolve) => { setTimeout(resolve, 1000); });
       const state = await teacher('state');
       assert.deepEqual([state.learners, state.points], [2, 3]);
       assert.deepEqual([(await shown(view)).learners, (await shown(view)).points], ['2', '3']);
       // Paused, a learner's hit waits or is dropped, and is not counted.
+      await view.raw.bringToFront();
       await view.raw.click('#Open');
       await until(view, () => document.getElementById('Intake').textContent === '一時停止中', undefined, 'paused');
-      await clickArea(learners[0], ...VERTICES[3]);
+      await click(learners[0], ...VERTICES[3]);
+      await view.raw.bringToFront();
       await new Promise((resolve) => { setTimeout(resolve, 1000); });
       assert.equal((await teacher('state')).points, 3);
       await view.raw.click('#Open');
@@ -303,7 +310,9 @@ describe('the teacher\'s view', { skip: !CHROMIUM && 'Chromium is not among the 
       await view.raw.click('#ClearYes');
       await until(view, () => document.getElementById('Points').textContent === '0', undefined, 'cleared');
       for (const page of learners) {
-        assert.deepEqual(await page.problems(), []);
+        // The hit made while paused is refused, as it should be.
+        const problems = (await page.problems()).filter((p) => !/409 .*\/class\/hits\)?$/.test(p));
+        assert.deepEqual(problems, []);
         await page.close();
       }
       await view.close();
