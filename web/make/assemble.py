@@ -35,6 +35,12 @@ PAGE_FILES = ["fromdisk.js"]
 PAGE_TEMPLATE = "page.html"
 # Filled once, from the first form's design.
 TEMPLATES = ["manifest.webmanifest"]
+# The teacher's view of a class (served only by the class server, which
+# answers its requests): its page filled like the others, its script and
+# style as they are. Not in the service worker's shell nor in one file: it
+# is of no use without the server.
+TEACHER_TEMPLATE = "teacher.html"
+TEACHER_FILES = ["teacher.js", "teacher.css"]
 
 
 def newer(output, inputs):
@@ -87,10 +93,12 @@ def main():
     for name, _ in bundle.modules(args.page, ENTRY):
         if name != ENTRY and os.path.exists(os.path.join(out, name)):
             os.remove(os.path.join(out, name))
-    for name in TEMPLATES:
+    for name in [*TEMPLATES, TEACHER_TEMPLATE]:
         with open(os.path.join(args.page, name), encoding="utf-8") as f:
             text = make_page.fill(f.read(), design, name)
         write_if_changed(text.encode("utf-8"), os.path.join(out, name))
+    for name in TEACHER_FILES:
+        copy_if_changed(os.path.join(args.page, name), os.path.join(out, name))
     with open(os.path.join(args.page, "style.css"), encoding="utf-8") as f:
         write_if_changed((make_page.style_header(design) + f.read()).encode("utf-8"), os.path.join(out, "style.css"))
 

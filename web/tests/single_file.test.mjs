@@ -97,8 +97,10 @@ test('the folder serves the page\'s modules as one app.js, and the one file runs
     .map((m) => m[1] ?? `modulepreload ${m[2]}`);
   assert.deepEqual(scripts, ['controls.js', 'tanrelo_web.js', 'fromdisk.js', 'app.js']);
   const pageDir = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'page');
+  // Served as they are: the start-up bundle, the classic script, the worker
+  // and the teacher's view, a page of its own.
   const bundled = fs.readdirSync(pageDir)
-    .filter((n) => n.endsWith('.js') && !['app.js', 'fromdisk.js', 'sw.js'].includes(n));
+    .filter((n) => n.endsWith('.js') && !['app.js', 'fromdisk.js', 'sw.js', 'teacher.js'].includes(n));
   assert.ok(bundled.length > 0, 'the page has modules besides app.js');
   for (const name of bundled) {
     assert.ok(!fs.existsSync(path.join(WWW, name)), `${name} is served beside the bundle`);
