@@ -307,7 +307,10 @@ TEST_F(ClassRoutesTest, AHitSentTwiceIsStoredOnceAndTheTeacherSeesIt) {
     result = hit(hitBody(me, 0, clicks().hits[3]));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200);
-    EXPECT_EQ(result->body, std::string("{\"stored\":") + (stored ? "true" : "false") + ",\"yours\":1}");
+    // A hit stored now is answered with the lesson's version that holds it.
+    EXPECT_EQ(result->body, stored ? "{\"stored\":true,\"version\":" + std::to_string(store->State().Version) +
+                                         ",\"yours\":1}"
+                                   : std::string("{\"stored\":false,\"yours\":1}"));
   }
   result = client().Get(("/class/task?learner=" + me).c_str());
   ASSERT_TRUE(result);
