@@ -66,12 +66,15 @@ if ! cmp -s "$here/package-lock.json" "$work/installed-lock.json" || [ ! -d "$wo
   cp "$here/package-lock.json" "$work/installed-lock.json"
 fi
 
-# The server, on a free port; it prints the port as its first line.
-exec {server_out}< <(exec "$(dirname "$web_dir")/tanrelo-server" "$web_dir" 0)
+# The server, on a free port; it prints the port as its first line. Its
+# lesson is a file of its own, removed afterwards, never the teacher's.
+lessons="$(mktemp -d)"
+exec {server_out}< <(exec "$(dirname "$web_dir")/tanrelo-server" "$web_dir" 0 --lesson "$lessons/lesson.sqlite3")
 server=$!
 stop_server() {
   kill "$server" 2> /dev/null || true
   wait "$server" 2> /dev/null || true
+  rm -rf "$lessons"
 }
 trap stop_server EXIT
 trap 'exit 130' INT TERM
