@@ -64,7 +64,8 @@ function request(agent, port, method, pathname, { body, key } = {}) {
 }
 
 // Pixels of the drawing area that hit the task at SPAN, found by asking a
-// scratch server (in memory) with a learner of its own for each.
+// scratch server (in memory) with a learner of its own for each (a learner
+// may send 10 a second, an address 40).
 async function hitPixels() {
   const scratch = await startServer(':memory:');
   const agent = new http.Agent({ keepAlive: true, maxSockets: 8 });
@@ -81,8 +82,13 @@ async function hitPixels() {
     while (unique.length) {
       const [x, y] = unique.pop();
       const learner = (n++).toString(16).padStart(32, '0');
-      const answer = await request(agent, scratch.port, 'POST', '/class/hits',
-        { body: { learner, seq: 0, task: TASK, x, y, span: SPAN } });
+      let answer;
+      // The server takes 40 requests a second from one address: wait when
+      // it says so.
+      while ((answer = await request(agent, scratch.port, 'POST', '/class/hits',
+        { body: { learner, seq: 0, task: TASK, x, y, span: SPAN } })).status === 429) {
+        await new Promise((r) => setTimeout(r, 100));
+      }
       if (answer.status === 200) hits.push([x, y]);
     }
   }));
