@@ -60,7 +60,7 @@ export function startAim(x, y, pixel, w, h) {
         const dx = fx - x;
         const dy = fy - y;
         const d = Math.hypot(dx, dy);
-        if (d <= SLOP) return current();
+        if (d < SLOP) return current();
         // The aim follows from the edge of the first spot, without a jump.
         anchor = { x: x + (dx / d) * SLOP, y: y + (dy / d) * SLOP };
         from = { x: ax, y: ay };

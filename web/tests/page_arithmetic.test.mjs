@@ -187,9 +187,11 @@ test('a finger\'s aim: the tap\'s pixel while it stays on its first spot, then a
   const fresh = () => startAim(100, 200, [330, 198], W, W);
   // Wobbles within the first spot leave the aim on the tap's pixel.
   const still = fresh();
-  for (const [x, y] of [[100, 200], [100 + SLOP, 200], [100, 200 - SLOP], [102, 202], [97.5, 198]]) {
+  for (const [x, y] of [[100, 200], [100 + SLOP - 0.1, 200], [100, 200 - SLOP + 0.1], [102, 202], [97.5, 198]]) {
     assert.deepEqual(still.move(x, y), [330, 198], `a wobble to (${x}, ${y})`);
   }
+  // At SLOP the finger has left it, the aim still where it was.
+  assert.deepEqual(still.move(100, 200 + SLOP), [330, 198], 'off the spot');
   // Leaving it: no jump; from its edge, the first pixel after half a step
   // (the aim starts in the tap pixel's middle), then one every STEP.
   for (const [what, dx, dy, want] of [
