@@ -18,15 +18,21 @@
 //    the time the page's own frame callbacks (the loupe's drawing) take, at
 //    full speed and with the CPU slowed 4× (Emulation.setCPUThrottlingRate).
 //
+// With --screenshot FILE it also writes the README's phone picture: the
+// whole page at two device pixels to the CSS px, the worked example entered
+// by taps and P placed on (0, 4) by a finger that landed beside it and slid;
+// the form only, without the links below it.
+//
 //   TANRELO_WEB_DIR=build/www TANRELO_WEB_NODE_MODULES=build/web-tests/node_modules \
-//     node bench/web_loupe.mjs [--attempts N]
+//     node bench/web_loupe.mjs [--attempts N] [--screenshot FILE]
 import { SLOP, STEP } from '../web/page/aim.js';
-import { DRAWING_ID } from '../web/tests/design.mjs';
+import { DRAWING_ID, WORKED_EXAMPLE } from '../web/tests/design.mjs';
 import { launchBrowser } from '../web/tests/engines.mjs';
 import { startServer } from '../web/tests/server.mjs';
 
 const argv = process.argv.slice(2);
 const attempts = Number(argv[argv.indexOf('--attempts') + 1] || 200) || 200;
+const shot = argv.includes('--screenshot') ? argv[argv.indexOf('--screenshot') + 1] : null;
 const MM = 160 / 25.4;  // CSS px in a millimetre on a phone
 
 // A seeded generator, so that each run aims at the same pixels.
@@ -159,6 +165,44 @@ try {
       + `${Math.max(...gaps).toFixed(1)} ms; a frame's callbacks median ${quantile(costs, 0.5).toFixed(2)} ms, `
       + `95th percentile ${quantile(costs, 0.95).toFixed(2)} ms, longest ${Math.max(...costs).toFixed(2)} ms `
       + `(${loupeCosts.length} over 0.02 ms; the loupe on ${drawn})`);
+  }
+
+  if (shot) {
+    const phone = await browser.raw.newPage();
+    await phone.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+    await phone.goto(server.url, { waitUntil: 'load' });
+    await phone.evaluate(() => window.tanreloReady);
+    for (const key of WORKED_EXAMPLE) {
+      const r = await phone.evaluate((id) => {
+        const el = document.getElementById(id);
+        el.scrollIntoView({ block: 'nearest' });
+        const b = el.getBoundingClientRect();
+        return { x: b.left + b.width / 2, y: b.top + b.height / 2 };
+      }, key);
+      await phone.touchscreen.tap(r.x, r.y);
+    }
+    const at = await phone.evaluate((id) => {
+      window.scrollTo(0, 0);
+      const el = document.getElementById(id);
+      const r = el.getBoundingClientRect();
+      return { left: r.left, top: r.top, scale: r.width / el.width };
+    }, DRAWING_ID);
+    // The finger lands on (325, 206), 5 and 8 design pixels off, and slides
+    // right off its first spot, then the rest of the way.
+    const f = { x: Math.round(at.left + 325.5 * at.scale), y: Math.round(at.top + 206.5 * at.scale), id: 1 };
+    const phoneCdp = await phone.createCDPSession();
+    const fingerAt = (type, points) => phoneCdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    await fingerAt('touchStart', [f]);
+    const landed = await phone.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(
+      () => resolve(document.getElementById('Loupe').dataset.aim.split(',').map(Number))))));
+    await fingerAt('touchMove', [{ ...f, x: f.x + SLOP }]);
+    await fingerAt('touchMove', [{ ...f, x: f.x + SLOP + (330 - landed[0]) * STEP, y: f.y + (198 - landed[1]) * STEP }]);
+    await fingerAt('touchEnd', []);
+    const strip = await phone.evaluate(() => document.getElementById('StripPoint').textContent);
+    // The stage, the whole form; the links under it are the page's, not the form's.
+    const height = await phone.evaluate(() => Math.ceil(document.getElementById('Stage').getBoundingClientRect().bottom));
+    await phone.screenshot({ path: shot, captureBeyondViewport: true, clip: { x: 0, y: 0, width: 390, height } });
+    console.log(`screenshot: ${shot}: the finger landed on (${landed}), the strip says ${strip}`);
   }
 } finally {
   await browser.close();
