@@ -88,6 +88,7 @@ try {
   let taps = 0;
   let aims = 0;
   const slides = [];
+  const misses = [];
   for (let i = 0; i < attempts; ++i) {
     const t = target();
     const p = landing(t, MM);
@@ -121,6 +122,8 @@ try {
     if (at && at[0] === t[0] && at[1] === t[1]) {
       ++aims;
       slides.push(n);
+    } else {
+      misses.push(at ? `(${t}) not reached in ${n} slides` : `(${t}) cancelled, the finger off the area at (${f.x}, ${f.y})`);
     }
   }
   console.log(`a finger with a 1 mm spread on the phone upright (a design pixel ${box.scale.toFixed(3)} CSS px), `
@@ -128,6 +131,10 @@ try {
   console.log(`  a plain tap placed P on the aimed design pixel ${taps} times (${((100 * taps) / attempts).toFixed(1)} %)`);
   console.log(`  press–aim–lift: ${aims} times (${((100 * aims) / attempts).toFixed(1)} %), `
     + `slides: median ${quantile(slides, 0.5)}, 95th percentile ${quantile(slides, 0.95)}, most ${Math.max(...slides)}`);
+  for (const m of misses) console.log(`    missed: ${m}`);
+
+  console.log(`  (the area spans ${box.left.toFixed(1)}–${(box.left + box.w * box.scale).toFixed(1)} × `
+    + `${box.top.toFixed(1)}–${(box.top + box.h * box.scale).toFixed(1)} CSS px)`);
 
   // ---- the frame time while aiming ----
   for (const rate of [1, 4]) {
