@@ -145,6 +145,7 @@ engineTest('on a phone upright, a finger that missed (0, 4) slides onto it: noth
     const to = slidTo(p, dx, dy);
     await finger.move(page, to.x, to.y);
     await loupeAt(page, [330, 198]);
+    assert.equal(await page.evaluate(() => window.scrollY), 0, 'the page scrolled by the finger\'s slide up');
     assert.equal(await frameCount(page), frames, 'no frame while aiming');
     assert.ok((await areaPixels(page)).equals(before), 'the picture while aiming');
     assert.deepEqual((await view(page)).strip, strip, 'the strip while aiming');
