@@ -2,6 +2,8 @@
 // names in the control table, presses on the drawing area, and the focus and
 // keyboard as on the desktop.
 
+import { CELLS, loupeCell, loupePlace, loupeSource, startAim } from './aim.js';
+
 // The design pixel of a w x h drawing area under the client point (x, y),
 // for an area whose box starts at (left, top) and is shown at `scale` CSS px
 // per design px; null outside it. At most scales the area's edges fall
@@ -53,17 +55,145 @@ export function wireControls(design, form, { press, shown, pressArea, scale }) {
     });
   }
   const { design: a, element: area } = form.one('drawing');
+  const loupe = createLoupe(area, a.w, a.h, design.colors[design.back]);
+  let aiming = null;  // the finger aiming, and its aim
+  const cancel = () => {
+    aiming = null;
+    loupe.hide();
+  };
   area.addEventListener('pointerdown', (event) => {
-    // Every button and every tap places P at the design pixel under it.
     const at = areaPixelAt(event.clientX, event.clientY, area.getBoundingClientRect(), scale(), a.w, a.h);
+    if (event.pointerType === 'touch') {
+      // A second finger, on the area or beside it, takes the aim away.
+      if (aiming) {
+        event.preventDefault();
+        cancel();
+        return;
+      }
+      if (!at) return;
+      event.preventDefault();
+      // A finger aims: P is placed where it lifts, on the pixel the loupe
+      // shows, and nothing is placed or said before.
+      aiming = { id: event.pointerId, aim: startAim(event.clientX, event.clientY, at, a.w, a.h) };
+      loupe.show(at, event.clientX, event.clientY, scale());
+      return;
+    }
+    // A mouse's every button, and a pen, place P at once on the design pixel
+    // under it: a pen's tip is as precise as a mouse's pointer and covers
+    // nothing of the picture, so it needs no loupe.
     if (!at) return;
     event.preventDefault();
     pressArea(...at);
+  });
+  area.addEventListener('pointermove', (event) => {
+    if (!aiming || event.pointerId !== aiming.id) return;
+    // A finger that slides off the area has given up.
+    if (!areaPixelAt(event.clientX, event.clientY, area.getBoundingClientRect(), scale(), a.w, a.h)) {
+      cancel();
+      return;
+    }
+    loupe.show(aiming.aim.move(event.clientX, event.clientY), event.clientX, event.clientY, scale());
+  });
+  area.addEventListener('pointerup', (event) => {
+    if (!aiming || event.pointerId !== aiming.id) return;
+    const at = aiming.aim.pixel();
+    cancel();
+    pressArea(...at);
+  });
+  area.addEventListener('pointercancel', (event) => {
+    if (aiming && event.pointerId === aiming.id) cancel();
   });
   // The form shows no menu of the browser's, on a right click or a long
   // press: it has no text to copy and no link, and the browser's menu would
   // be the one text in another language.
   document.getElementById('Form').addEventListener('contextmenu', (event) => event.preventDefault());
+}
+
+// ---- the loupe ----
+// While a finger aims, the picture round the aimed design pixel, copied
+// from the drawing area's canvas and magnified, pixel for pixel, away from
+// the finger, with a cross-hair on the aimed pixel and its outline. It is
+// decoration: the screen reader hears what the lift places, as for a click.
+// It lies over the page, outside the form, and takes no pointer.
+function createLoupe(area, w, h, back) {
+  const el = document.createElement('canvas');
+  el.id = 'Loupe';
+  el.setAttribute('aria-hidden', 'true');
+  el.hidden = true;
+  document.body.append(el);
+  let wanted = null;  // what the next animation frame draws
+  let request = 0;
+
+  function draw() {
+    request = 0;
+    if (!wanted) return;
+    const { pixel: [ax, ay], x, y, scale } = wanted;
+    // Whole device pixels to a design pixel, so that all are as wide.
+    const ratio = window.devicePixelRatio || 1;
+    const c = Math.max(1, Math.round(loupeCell(scale) * ratio));
+    const n = CELLS * c;
+    if (el.width !== n) {
+      el.width = n;
+      el.height = n;
+      el.style.width = `${n / ratio}px`;
+      el.style.height = `${n / ratio}px`;
+    }
+    const g = el.getContext('2d');
+    g.imageSmoothingEnabled = false;
+    g.fillStyle = back;
+    g.fillRect(0, 0, n, n);
+    const src = loupeSource(ax, ay, CELLS, w, h);
+    if (src) g.drawImage(area, src.sx, src.sy, src.sw, src.sh, src.dx * c, src.dy * c, src.sw * c, src.sh * c);
+    // The aimed pixel's outline, and the cross-hair's arms up to a pixel
+    // short of it, so that its neighbours show: dark on a light edge, seen
+    // on any colour of the picture.
+    const m = ((CELLS - 1) / 2) * c;  // the aimed pixel's left and top
+    const line = Math.max(1, Math.round(ratio));
+    const shapes = (path) => {
+      g.beginPath();
+      path();
+      g.stroke();
+    };
+    const outline = () => g.rect(m - line / 2, m - line / 2, c + line, c + line);
+    const arms = () => {
+      const mid = m + c / 2;
+      for (const [x0, x1] of [[0, m - c], [m + 2 * c, n]]) {
+        g.moveTo(x0, mid);
+        g.lineTo(x1, mid);
+        g.moveTo(mid, x0);
+        g.lineTo(mid, x1);
+      }
+    };
+    for (const [colour, width] of [['#fff', 3 * line], ['#000', line]]) {
+      g.strokeStyle = colour;
+      g.lineWidth = width;
+      shapes(outline);
+      shapes(arms);
+    }
+    const size = n / ratio + 2 * 2;  // with its border
+    const place = loupePlace(x, y, size, { width: window.innerWidth, height: window.innerHeight });
+    el.style.left = `${place.left}px`;
+    el.style.top = `${place.top}px`;
+    el.dataset.aim = `${ax},${ay}`;  // the pixel it shows, for whoever checks it
+    el.hidden = false;
+  }
+
+  return {
+    // Shows design pixel `pixel` aimed by a finger at (x, y), the page at
+    // `scale`: drawn at the next animation frame, once however many moves
+    // come before it.
+    show(pixel, x, y, scale) {
+      wanted = { pixel, x, y, scale };
+      if (!request) request = requestAnimationFrame(draw);
+    },
+    hide() {
+      wanted = null;
+      if (request) cancelAnimationFrame(request);
+      request = 0;
+      el.hidden = true;
+      delete el.dataset.aim;
+    },
+  };
 }
 
 // ---- the focus and the keys ----

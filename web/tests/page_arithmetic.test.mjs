@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { CELLS, EDGE, GAP as LOUPE_GAP, SLOP, STEP, loupeCell, loupePlace, loupeSource, startAim } from '../page/aim.js';
 import { areaPixelAt, quits } from '../page/input.js';
 import { GAP, TAP, hitGrowth, landscapeFit, scrollReach, uprightPlan } from '../page/layout.js';
 import { partsShown } from '../page/view.js';
@@ -177,4 +178,94 @@ test('upright: one row below the zoom bar on a wide screen, two on a narrow one,
     assert.ok(placed.keypad.k * PITCH >= TAP.upright, `${what}: the keypad's keys`);
     assert.equal(placed.keypad.y === placed.conditions.y, rows === 1, `${what}: rows`);
   }
+});
+
+// ---- aiming by finger ----
+
+test('a finger\'s aim: the tap\'s pixel while it stays on its first spot, then a pixel for every STEP px of slide', () => {
+  const W = 672;
+  const fresh = () => startAim(100, 200, [330, 198], W, W);
+  // Wobbles within the first spot leave the aim on the tap's pixel.
+  const still = fresh();
+  for (const [x, y] of [[100, 200], [100 + SLOP - 0.1, 200], [100, 200 - SLOP + 0.1], [102, 202], [97.5, 198]]) {
+    assert.deepEqual(still.move(x, y), [330, 198], `a wobble to (${x}, ${y})`);
+  }
+  // At SLOP the finger has left it, the aim still where it was.
+  assert.deepEqual(still.move(100, 200 + SLOP), [330, 198], 'off the spot');
+  // Leaving it: no jump; from its edge, the first pixel after half a step
+  // (the aim starts in the tap pixel's middle), then one every STEP.
+  for (const [what, dx, dy, want] of [
+    ['right, just off the spot', SLOP + 0.4 * STEP, 0, [330, 198]],
+    ['right, half a step on', SLOP + 0.6 * STEP, 0, [331, 198]],
+    ['right, one and a half steps on', SLOP + 1.6 * STEP, 0, [332, 198]],
+    ['left, ten steps on', -SLOP - 10 * STEP, 0, [320, 198]],
+    ['up, three steps on', 0, -SLOP - 3 * STEP, [330, 195]],
+    ['down, a step', 0, SLOP + STEP, [330, 199]],
+  ]) {
+    assert.deepEqual(fresh().move(100 + dx, 200 + dy), want, what);
+  }
+  // Stepping back and forth one pixel at a time, as the finger goes.
+  const aim = fresh();
+  aim.move(100 + SLOP, 200);  // off the spot, to its edge
+  const seen = [];
+  for (const k of [1, 2, 3, 2, 1, 0, -1]) seen.push(aim.move(100 + SLOP + k * STEP, 200)[0]);
+  assert.deepEqual(seen, [331, 332, 333, 332, 331, 330, 329], 'a step of STEP px, each way');
+  assert.deepEqual(aim.pixel(), [329, 198]);
+});
+
+test('a finger\'s aim stays inside the area, and a slide back from beyond an edge moves it at once', () => {
+  const aim = startAim(50, 50, [2, 1], 10, 8);
+  assert.deepEqual(aim.move(50 - SLOP - 30 * STEP, 50 - SLOP - 30 * STEP), [0, 0], 'far beyond the top left');
+  assert.deepEqual(aim.move(50 - SLOP - 30 * STEP + 0.6 * STEP, 50 - SLOP - 30 * STEP), [1, 0], 'back half a step: one in');
+  assert.deepEqual(aim.move(500, 500), [9, 7], 'far beyond the bottom right');
+  assert.deepEqual(aim.move(500 - 0.6 * STEP, 500 - 1.6 * STEP), [8, 5], 'back from it');
+});
+
+test('the loupe: at least four times the page\'s scale, above the finger, beside it near the top, always on the screen', () => {
+  for (const scale of [0.4, 0.58, 1, 1.22, 1.6, 2.9]) {
+    const cell = loupeCell(scale);
+    assert.ok(Number.isInteger(cell) && cell >= 4 * scale && cell >= 4, `a cell at scale ${scale}: ${cell}`);
+  }
+  const size = CELLS * loupeCell(0.58);
+  const phone = { width: 390, height: 844 };
+  const cases = [
+    // what, the finger, the side, the place if it is fixed
+    ['in the middle', [195, 400], 'above', { left: 195 - size / 2, top: 400 - LOUPE_GAP - size }],
+    ['at the left edge', [3, 400], 'above', { left: EDGE, top: 400 - LOUPE_GAP - size }],
+    ['at the right edge', [388, 400], 'above', { left: 390 - EDGE - size, top: 400 - LOUPE_GAP - size }],
+    ['near the top, on the left', [60, 40], 'right', { left: 60 + LOUPE_GAP, top: EDGE }],
+    ['near the top, on the right', [330, 100], 'left', { left: 330 - LOUPE_GAP - size, top: 100 - size / 2 }],
+  ];
+  for (const [what, [x, y], side, place] of cases) {
+    const got = loupePlace(x, y, size, phone);
+    assert.equal(got.side, side, what);
+    assert.deepEqual({ left: got.left, top: got.top }, place, what);
+  }
+  // A screen too narrow for either side: below the finger, inside it.
+  const below = loupePlace(100, 30, size, { width: 200, height: 400 });
+  assert.deepEqual(below, { left: 100 - size / 2, top: 30 + LOUPE_GAP, side: 'below' });
+  // Never over the finger's point, and always inside the viewport.
+  for (const v of [phone, { width: 820, height: 1180 }, { width: 844, height: 390 }]) {
+    for (let x = 0; x <= v.width; x += 13) {
+      for (let y = 0; y <= v.height; y += 17) {
+        const p = loupePlace(x, y, size, v);
+        const inside = p.left >= 0 && p.top >= 0 && p.left + size <= v.width && p.top + size <= v.height;
+        const covers = x >= p.left - 1 && x <= p.left + size + 1 && y >= p.top - 1 && y <= p.top + size + 1;
+        assert.ok(inside && !covers, `a finger at (${x}, ${y}) on ${v.width}×${v.height}: ${JSON.stringify(p)}`);
+      }
+    }
+  }
+});
+
+test('the loupe copies the picture round the aim, cut at the picture\'s edges', () => {
+  const n = 5;
+  for (const [what, [ax, ay], want] of [
+    ['inside', [10, 10], { sx: 8, sy: 8, sw: 5, sh: 5, dx: 0, dy: 0 }],
+    ['the top left pixel', [0, 0], { sx: 0, sy: 0, sw: 3, sh: 3, dx: 2, dy: 2 }],
+    ['one in from the bottom right', [18, 18], { sx: 16, sy: 16, sw: 4, sh: 4, dx: 0, dy: 0 }],
+    ['the right edge', [19, 3], { sx: 17, sy: 1, sw: 3, sh: 5, dx: 0, dy: 0 }],
+  ]) {
+    assert.deepEqual(loupeSource(ax, ay, n, 20, 20), want, what);
+  }
+  assert.equal(loupeSource(-10, 0, n, 20, 20), null, 'wholly off the picture');
 });
