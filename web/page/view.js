@@ -26,7 +26,7 @@ export function createView(wasm, design, controls, strip) {
   const stripShown = new Map();  // box -> its last write { text, rgb }, the design's colour
   const stand = contrastTable(design);
   let contrast = false;
-  const shown = (rgb) => (contrast && stand.get(rgb)) ?? rgb;
+  const shown = (rgb) => (contrast ? stand.get(rgb) ?? rgb : rgb);
   let frames = 0;
 
   function showEntry() {
