@@ -87,7 +87,6 @@ PAGE_TEXTS = (
     "このページを開けませんでした。ページを読み込み直してください。",
     "新しい版があります。読み込み直すと切り替わります。",
     "読み込み直す",
-    "ハイコントラスト",  # the accessible mode's button
     *(form.title for form in FORMS),  # each page's link to the other
 )
 
