@@ -150,7 +150,9 @@ engineTest('in the accessible mode the worked example is done from the keyboard 
   await focus(page, DRAWING_ID);
   await waitFor(page, () => document.getElementById('AimText').textContent !== '', undefined, { what: 'the aim read out' });
   assert.equal(await said(), '照準 (0.00 , 0.00)', 'the aim at first');
-  assert.equal(await aim(), '330,330', 'the loupe on the aim');
+  // The loupe is drawn at the next animation frame.
+  await waitFor(page, () => document.getElementById('Loupe').dataset.aim === '330,330', undefined,
+    { what: 'the loupe on the aim at the area\'s centre' });
   const frames = await frameCount(page);
   await page.keyDown('Shift');
   for (let i = 0; i < 13; ++i) await page.key('ArrowUp');
