@@ -41,4 +41,39 @@ inline constexpr TColor clSky{86, 180, 233};          // the third layer
 inline constexpr TColor clInfoBk{255, 255, 220};      // entry labels
 inline constexpr TColor clWindowText{0, 0, 0};        // captions
 
+// The contrast mode, for a learner who needs more contrast than the design's
+// colours give: each named colour that falls short of 4.5 : 1 as text on
+// what it is written on (the window's green, a pressed selector's grey), or
+// of 3 : 1 as a line or a dot on the white drawing area, stands in for a
+// darker one of about the same hue; the three layers of hits change hue a
+// little more, to stay apart from each other once darker. Every other colour
+// is its own stand-in. The page takes the table through its generated
+// control table; the web module maps the picture's colour table through
+// ContrastColor. (tests/picture checks the ratios, and that hit, miss and the
+// layers stay apart for learners with a colour deficiency.)
+inline constexpr TColor clSilverContrast{128, 128, 128};   // grid and border: 3.9 : 1 on white
+inline constexpr TColor clRedContrast{168, 0, 0};          // 5.2 : 1 on a pressed selector
+inline constexpr TColor clYellowContrast{112, 112, 0};     // a miss: 5.2 : 1 on white
+inline constexpr TColor clFuchsiaContrast{160, 0, 160};    // a hit, the statement: 4.7 : 1 on green
+inline constexpr TColor clTealContrast{0, 96, 96};         // 5.0 : 1 on green
+inline constexpr TColor clAmberContrast{240, 96, 16};      // 3.3 : 1 on white
+inline constexpr TColor clSkyContrast{48, 144, 240};       // 3.3 : 1 on white
+
+struct TContrastColor {
+  TColor Design;
+  TColor Contrast;
+};
+inline constexpr TContrastColor kContrastColors[] = {
+    {clSilver, clSilverContrast}, {clRed, clRedContrast},   {clYellow, clYellowContrast}, {clFuchsia, clFuchsiaContrast},
+    {clTeal, clTealContrast},     {clAmber, clAmberContrast}, {clSky, clSkyContrast},
+};
+
+// What the contrast mode shows for a colour the design shows as c.
+constexpr TColor ContrastColor(TColor c) {
+  for (const auto& pair : kContrastColors) {
+    if (pair.Design == c) return pair.Contrast;
+  }
+  return c;
+}
+
 }  // namespace tanrelo

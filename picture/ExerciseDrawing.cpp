@@ -6,8 +6,12 @@
 
 namespace tanrelo {
 
+std::string PointText(TRealPoint p) {
+  return std::string(kPointOpen) + Fixed2(p.X) + std::string(kPointComma) + Fixed2(p.Y) + std::string(kPointClose);
+}
+
 void WritePointBox(TTextStrip& strip, std::string& pointText, TRealPoint p) {
-  pointText = std::string(kPointOpen) + Fixed2(p.X) + std::string(kPointComma) + Fixed2(p.Y) + std::string(kPointClose);
+  pointText = PointText(p);
   strip.SetFontColor(clRed);
   strip.TextRect(kPointBox, kPointBox.Left, kPointBox.Top, std::string(kPointCaption) + pointText);
 }

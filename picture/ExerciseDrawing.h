@@ -26,6 +26,8 @@ namespace tanrelo {
 class TTextStrip;  // picture/PlaneDrawing.h
 struct TTextBox;   // picture/PlaneDrawing.h
 
+// "(x , y)": a point of the plane as the point box writes it.
+std::string PointText(TRealPoint p);
 // Writes "点Ｐ (x , y)" in red in the strip's point box, keeping "(x , y)" in
 // pointText.
 void WritePointBox(TTextStrip& strip, std::string& pointText, TRealPoint p);

@@ -1,11 +1,13 @@
-// The three layers' colours as learners with a colour deficiency see them:
+// The picture's colours as learners with a colour deficiency see them:
 // each colour is simulated for protanopia, deuteranopia and tritanopia
 // (Machado, Oliveira and Fernandes 2009, severity 1, applied in linear RGB)
 // and compared in CIELAB (D65, the CIE 1976 difference). With the palette's
 // colours the nearest two layers are 61 apart in every vision (88 in normal
 // vision), and a layer's nearest other colour of the picture (paper, grid,
 // axes, maroon marks) is 27 apart (navy against the black axes in
-// tritanopia).
+// tritanopia). The contrast mode's stand-ins, darker, keep the layers 45
+// apart and a hit's path 49 from a miss's; and they reach the contrast
+// ratios they are there for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +77,63 @@ TEST(LayerColours, StayApartInEveryCommonColourDeficiency) {
         EXPECT_GT(Difference(kLayerColors[i], kLayerColors[j], v.m), 55.0) << i << " " << j;
       }
       for (TColor other : kOthers) EXPECT_GT(Difference(kLayerColors[i], other, v.m), 25.0) << i;
+    }
+  }
+}
+
+// The contrast ratio of two colours (WCAG 2: relative luminance in linear
+// sRGB, (lighter + 0.05) / (darker + 0.05)).
+double ContrastRatio(TColor a, TColor b) {
+  const auto luminance = [](TColor c) { return 0.2126 * Linear(c.R) + 0.7152 * Linear(c.G) + 0.0722 * Linear(c.B); };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What the pressed selector's face is on the page (its style sheet).
+constexpr TColor kPressedFace{210, 210, 210};
+
+TEST(ContrastColours, EveryStandInReachesItsRatio) {
+  EXPECT_NEAR(ContrastRatio(clTeal, clMoneyGreen), 3.24, 0.01);  // the design's credit, for scale
+  struct Case {
+    TColor design;
+    TColor on;       // what it is drawn or written on
+    double least;    // 4.5 for text, 3 for a line or a dot
+  };
+  const Case cases[] = {
+      {clSilver, clWhite, 3.0},     {clYellow, clWhite, 3.0},     {clFuchsia, clWhite, 3.0},
+      {clAmber, clWhite, 3.0},      {clSky, clWhite, 3.0},        {clNavy, clWhite, 3.0},
+      {kMarkColor, clWhite, 3.0},   {clRed, clMoneyGreen, 4.5},   {clRed, kPressedFace, 4.5},
+      {clTeal, clMoneyGreen, 4.5},  {clFuchsia, clMoneyGreen, 4.5}, {clPurple, clMoneyGreen, 4.5},
+      {clMaroon, kPressedFace, 4.5},
+  };
+  for (const Case& c : cases) {
+    const TColor shown = ContrastColor(c.design);
+    EXPECT_GE(ContrastRatio(shown, c.on), c.least)
+        << int(c.design.R) << "," << int(c.design.G) << "," << int(c.design.B) << " shown as " << int(shown.R) << ","
+        << int(shown.G) << "," << int(shown.B);
+  }
+  // The paper, the window and the axes are their own stand-ins.
+  for (TColor same : {clWhite, clMoneyGreen, clBlack, clMaroon, clPurple, clNavy}) EXPECT_EQ(ContrastColor(same), same);
+  // A stand-in is no design colour, so that the picture's colour table maps
+  // one way.
+  for (const auto& pair : kContrastColors) EXPECT_EQ(ContrastColor(pair.Contrast), pair.Contrast);
+}
+
+TEST(ContrastColours, HitMissAndLayersStayApartInEveryCommonColourDeficiency) {
+  const TColor hit = ContrastColor(clFuchsia);
+  const TColor miss = ContrastColor(clYellow);
+  const std::array layers{ContrastColor(kLayerColors[0]), ContrastColor(kLayerColors[1]), ContrastColor(kLayerColors[2])};
+  const std::array others{clWhite, ContrastColor(clSilver), clBlack, kMarkColor};
+  for (const Vision& v : kVisions) {
+    SCOPED_TRACE(v.name);
+    EXPECT_GT(Difference(hit, miss, v.m), 45.0);
+    for (TColor path : {hit, miss}) {
+      for (TColor other : {clWhite, ContrastColor(clSilver)}) EXPECT_GT(Difference(path, other, v.m), 12.0);
+    }
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      for (std::size_t j = i + 1; j < layers.size(); ++j) EXPECT_GT(Difference(layers[i], layers[j], v.m), 40.0);
+      for (TColor other : others) EXPECT_GT(Difference(layers[i], other, v.m), 25.0) << i;
     }
   }
 }

@@ -34,7 +34,7 @@ PAGE_FILES = ["fromdisk.js"]
 # Each form's page is made from this one.
 PAGE_TEMPLATE = "page.html"
 # Filled once, from the first form's design.
-TEMPLATES = ["manifest.webmanifest"]
+TEMPLATES = ["manifest.webmanifest", "accessibility.html"]
 # The teacher's view of a class (served only by the class server, which
 # answers its requests): its page filled like the others, its script and
 # style as they are. Not in the service worker's shell nor in one file: it

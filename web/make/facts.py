@@ -114,13 +114,26 @@ def palette(path=PALETTE_H):
     text = _read(path)
     found = re.findall(r"inline constexpr TColor (cl\w+)\{(\d+), (\d+), (\d+)\};", text)
     _need(found, path, "the named colours (inline constexpr TColor clName{r, g, b};)")
-    if len(found) != len(re.findall(r"constexpr TColor\b", text)):
+    if len(found) != len(re.findall(r"constexpr TColor\s+cl", text)):
         raise SystemExit(f"facts: {path} spells a colour otherwise than inline constexpr TColor clName{{r, g, b}};")
     colours = {name: tuple(int(v) for v in rgb) for name, *rgb in found}
     for name, rgb in colours.items():
         if any(v > 255 for v in rgb):
             raise SystemExit(f"facts: {path}: {name} {rgb} is not an RGB colour")
     return colours
+
+
+def contrast_colours(path=PALETTE_H):
+    """{design name: stand-in name} of the contrast mode (kContrastColors)."""
+    text = _read(path)
+    table = re.search(r"kContrastColors\[\] = \{(.*?)\n\};", text, re.S)
+    _need(table, path, "the contrast mode's table (kContrastColors[] = {{clName, clNameContrast}, ...};)")
+    pairs = re.findall(r"\{(cl\w+), (cl\w+)\}", table.group(1))
+    colours = palette(path)
+    for design, contrast in pairs:
+        if design not in colours or contrast not in colours:
+            raise SystemExit(f"facts: {path}: the contrast pair {design}, {contrast} names a colour it lacks")
+    return dict(pairs)
 
 
 def hex_colour(rgb):

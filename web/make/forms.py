@@ -15,7 +15,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 
 class Form:
     def __init__(self, name, design, page, controls, module, single, handlers, keypad, state, drawing, description,
-                 title):
+                 heading):
         self.name = name
         self.design = os.path.join(ROOT, design)      # the window's design
         self.page = page                              # the served page, made from page.html
@@ -27,7 +27,12 @@ class Form:
         self.state = os.path.join(ROOT, state)        # the entry fields' order (kField...)
         self.drawing = os.path.join(ROOT, drawing)    # its drawing's header (its result box)
         self.description = description                # the page's <meta name="description">
-        self.title = title                            # what the other page's link says
+        self.heading = heading                        # the page's level-one heading (read out, not shown)
+
+    @property
+    def title(self):
+        """What the other page's link says."""
+        return f"{self.heading}へ"
 
     @property
     def module_files(self):
@@ -38,12 +43,12 @@ FORMS = (
     Form("tanrelo", "window/Quorvelsrc.ui", "index.html", "controls.js", "tanrelo_web", "tanrelo.html",
          "picture/Controls.cpp", "exercise/Keypad.h", "exercise/ExerciseState.h", "picture/PlaneDrawing.h",
          "２定点からの距離の和または差が一定になる点の軌跡（楕円と双曲線）を、点を一つずつ打ちながら確かめる学習アプリ",
-         "２定点からの距離（楕円と双曲線）へ"),
+         "２定点からの距離（楕円と双曲線）"),
     Form("directrix", "window/Directrixsrc.ui", "directrix.html", "directrix_controls.js", "directrix_web",
          "tanrelo-directrix.html", "picture/DirectrixControls.cpp", "exercise/DirectrixKeypad.h",
          "exercise/DirectrixState.h", "picture/DirectrixDrawing.h",
          "定点Ｆからの距離と定直線ℓからの距離の比が一定になる点の軌跡（楕円・放物線・双曲線）を、点を一つずつ打ちながら確かめる学習アプリ",
-         "焦点と準線（放物線と離心率）へ"),
+         "焦点と準線（放物線と離心率）"),
 )
 
 

@@ -207,6 +207,7 @@ def shared_facts(form, everything, page_form):
     boxes, px = facts.strip(drawing=page_form.drawing)
     return {
         "colors": {name: "rgb({}, {}, {})".format(*rgb) for name, rgb in palette.items()},
+        "contrastColors": facts.contrast_colours(),
         "faces": faces,
         "names": {c["name"]: c["accessibleName"] for c in everything if "accessibleName" in c},
         "speedButtons": selectors,
@@ -258,15 +259,15 @@ def fill(text, design, where, page_form=None):
     @ContentSecurityPolicy@ by the page's own policy, and the page's own
     files and words by page_form's (forms.py; the first form's by default):
     @Description@, @Controls@, @Module@ (the module's name), @Single@ (the
-    page in one file), @OtherPage@, @OtherSingle@ and @OtherTitle@ (the other
-    exercise's page), for the page's files that cannot read the control table
+    page in one file), @Heading@ (the page's level-one heading), @OtherPage@,
+    @OtherSingle@ and @OtherTitle@ (the other exercise's page), for the page's files that cannot read the control table
     (the HTML, the manifest). Any other @word@ is an error: a placeholder left
     behind would reach the browser."""
     page_form = page_form or forms.FORMS[0]
     other = forms.other(page_form)
     own = {"Description": page_form.description, "Controls": page_form.controls, "Module": page_form.module,
            "Single": page_form.single, "OtherPage": other.page, "OtherSingle": other.single,
-           "OtherTitle": other.title}
+           "OtherTitle": other.title, "Heading": page_form.heading}
 
     def one(m):
         key = m.group(1)
@@ -298,6 +299,12 @@ def style_header(design):
     colours = " ".join(f"--{name}: {r}, {g}, {b};" for name, (r, g, b) in facts.palette().items())
     zoom = f"--zoom-arrow: {bars[0]['arrow']}px; --zoom-thumb: {bars[0]['thumb']}px;"
     lines.append(f":root {{ {colours} {zoom} }}")
+    # The contrast mode (html.contrast) gives each colour that falls short
+    # its stand-in, wherever the style names the colour.
+    palette = facts.palette()
+    stand_ins = " ".join(f"--{name}: {', '.join(map(str, palette[contrast]))};"
+                         for name, contrast in facts.contrast_colours().items())
+    lines.append(f"html.contrast {{ {stand_ins} }}")
     return "\n".join(lines) + "\n"
 
 

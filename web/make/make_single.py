@@ -143,8 +143,11 @@ def write_single(www, form):
     # At the end of the body, where the deferred scripts ran: the page's
     # elements are there when they run, and the modules, deferred, run last.
     # The other exercise, from disk: its own one file beside this one.
-    page = replace_once(page, r'<a href="' + re.escape(other.page) + '">',
-                        f'<a href="{other.single}">', "the link to the other exercise")
+    page = replace_once(page, r'<a id="OtherPage" href="' + re.escape(other.page) + '">',
+                        f'<a id="OtherPage" href="{other.single}">', "the link to the other exercise")
+    # The accessibility statement is a page of the folder; one file has
+    # none beside it.
+    page = replace_once(page, r'<a id="Statement"[^>]*>.*?</a>', "", "the statement's link")
     inline = "".join(f"<script>{s}</script>\n" for s in scripts) + f'<script type="module">{modules}</script>\n'
     page = replace_once(page, r"</body>", inline + "</body>", "the body's end")
     elsewhere = r'\b(?:src|href)="(?!data:|' + re.escape(other.single) + '")[^"]*"'

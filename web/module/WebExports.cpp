@@ -14,13 +14,14 @@
 
 namespace tanrelo::web {
 
-void ToRgba(const TPicture& picture, std::vector<std::uint8_t>& rgba) {
+void ToRgba(const TPicture& picture, std::vector<std::uint8_t>& rgba, bool contrast) {
   std::uint8_t table[256][4] = {};
   const std::vector<TColor>& colors = picture.ColorTable();
   for (std::size_t i = 0; i < colors.size() && i < 256; ++i) {
-    table[i][0] = colors[i].R;
-    table[i][1] = colors[i].G;
-    table[i][2] = colors[i].B;
+    const TColor c = contrast ? ContrastColor(colors[i]) : colors[i];
+    table[i][0] = c.R;
+    table[i][1] = c.G;
+    table[i][2] = c.B;
     table[i][3] = 255;
   }
   const auto w = static_cast<std::size_t>(picture.Width());
@@ -43,6 +44,10 @@ namespace {
 // view span the plane cannot be drawn at (none at all past 100).
 bool ZoomPosition(std::int32_t position) { return position >= 0 && position <= 100; }
 
+// Whether the picture is given in the contrast mode's colours
+// (tw_set_contrast).
+bool contrastMode = false;
+
 // The strip's write i, or nullptr when there is none.
 const WebStrip::Write* StripWrite(std::int32_t i) {
   const auto& writes = TheWebExercise().Strip().writes;
@@ -54,6 +59,7 @@ const WebStrip::Write* StripWrite(std::int32_t i) {
 
 }  // namespace tanrelo::web
 
+using tanrelo::web::contrastMode;
 using tanrelo::web::StripWrite;
 using tanrelo::web::TheWebExercise;
 using tanrelo::web::ZoomPosition;
@@ -140,8 +146,22 @@ EMSCRIPTEN_KEEPALIVE std::int32_t tw_height() { return TheWebExercise().Picture(
 // The picture as the canvas takes it (tanrelo::web::ToRgba).
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* tw_rgba() {
   static std::vector<std::uint8_t> rgba;
-  tanrelo::web::ToRgba(TheWebExercise().Picture(), rgba);
+  tanrelo::web::ToRgba(TheWebExercise().Picture(), rgba, contrastMode);
   return rgba.data();
+}
+
+// The contrast mode on (1) or off (0): the colours tw_rgba gives from then
+// on. The design's colours are the default. (The page maps the strip's and
+// the selectors' colours itself, by the same table.)
+EMSCRIPTEN_KEEPALIVE void tw_set_contrast(std::int32_t on) { contrastMode = on != 0; }
+
+// "(x , y)": the point a press at pixel (x, y) of the drawing area would
+// place P on, at the current zoom, for the keyboard's aim to be read out.
+// The text stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* tw_aim_text(std::int32_t x, std::int32_t y) {
+  static std::string text;
+  text = TheWebExercise().PointAt(x, y);
+  return text.c_str();
 }
 
 }  // extern "C"

@@ -51,8 +51,9 @@ inline std::uint32_t Rgb(TColor c) {
 
 // The picture as the canvas takes it: four bytes (red, green, blue, opaque)
 // per pixel, rows Width() pixels apart, written into rgba. An entry past the
-// colour table is transparent black.
-void ToRgba(const TPicture& picture, std::vector<std::uint8_t>& rgba);
+// colour table is transparent black. In the contrast mode each colour is
+// its stand-in (ContrastColor).
+void ToRgba(const TPicture& picture, std::vector<std::uint8_t>& rgba, bool contrast = false);
 
 // The last press on the drawing area as a class takes it: the task its
 // confirmed conditions set when the exercise tested it (none when it was not
@@ -93,6 +94,9 @@ class WebExercise {
   virtual const TPicture& Picture() const = 0;
   virtual WebStrip& Strip() = 0;
   virtual const ClassClick& LastClick() const = 0;
+  // "(x , y)": the point of the plane that a press at pixel (x, y) would
+  // place P on, at the current zoom.
+  virtual std::string PointAt(std::int32_t x, std::int32_t y) const = 0;
 
  protected:
   ~WebExercise() = default;
@@ -127,6 +131,9 @@ class TWebPage final : public WebExercise {
   const TPicture& Picture() const override { return picture_; }
   WebStrip& Strip() override { return strip_; }
   const ClassClick& LastClick() const override { return last_; }
+  std::string PointAt(std::int32_t x, std::int32_t y) const override {
+    return PointText(drawing_.CurrentPlane().DottoZahyo(TRealPoint{static_cast<float>(x), static_cast<float>(y)}));
+  }
 
  private:
   Exercise exercise_;

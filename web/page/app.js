@@ -3,9 +3,11 @@
 // what that shows — the entry view, the text strip and the drawing area's
 // picture — put on the page. This module starts it: the form (form.js), the
 // zoom bar (zoom.js), the view (view.js), input and focus (input.js), the
-// layout for each screen (layout.js), the service worker (worker.js) and the
-// class, when the page is in one (classroom.js).
+// layout for each screen (layout.js), the accessible mode (access.js), the
+// service worker (worker.js) and the class, when the page is in one
+// (classroom.js).
 
+import { createAccessMode } from './access.js';
 import { joinClass } from './classroom.js';
 import { buildForm, cssFont, stripCanvas } from './form.js';
 import { wireControls, wireFocus } from './input.js';
@@ -60,7 +62,7 @@ async function start(design, oneFile) {
     canvas: strip, point: document.getElementById('StripPoint'), result: document.getElementById('StripResult'),
   });
   form.fitWidths(layout.scaleOf);
-  wireControls(design, form, {
+  const controls = wireControls(design, form, {
     press: (name, caption) => wasm.ccall('tw_click', 'number', ['string', 'string', 'number'],
       [name, caption, zoom.position()]),
     shown: (answer) => view.frame(partsShown(answer, design.pressBits)),
@@ -69,6 +71,7 @@ async function start(design, oneFile) {
       view.frame();
       lesson?.clicked();
     },
+    aimText: (x, y) => wasm.UTF8ToString(wasm._tw_aim_text(x, y)),
     scale: layout.scale,
   });
   zoom.wire();
@@ -77,6 +80,11 @@ async function start(design, oneFile) {
   // The window's first activation, then its first paint.
   wasm._tw_start(zoom.position());
   view.frame();
+  createAccessMode(document.getElementById('ContrastToggle'), (on) => {
+    form.recolour(on);
+    view.setContrast(on);
+    controls.setKeyboardAim(on);
+  });
   formElement.inert = false;
   formElement.removeAttribute('aria-busy');
   const focused = document.activeElement;

@@ -11,14 +11,17 @@ export function cssFont(design, font) {
   return `${font.italic ? 'italic ' : ''}${font.bold ? 'bold ' : ''}${font.px}px "${face}", sans-serif`;
 }
 
-function colorOf(design, name, parent) {
+// A colour the design names, as shown: in the contrast mode, its stand-in.
+function colorOf(design, name, parent, contrast = false) {
   if (name === 'parent') return parent ? getComputedStyle(parent).backgroundColor : design.colors.clMoneyGreen;
-  return design.colors[name] || design.colors.clWindowText;
+  const shown = (contrast && design.contrastColors[name]) || name;
+  return design.colors[shown] || design.colors.clWindowText;
 }
 
 // Builds the form's controls into formElement; gives the form: all() the
 // controls as { design, element } in the document's order, byName(name),
-// one(role) the one control of that role, and fitWidths(scaleOf).
+// one(role) the one control of that role, fitWidths(scaleOf) and
+// recolour(contrast).
 export function buildForm(design, formElement) {
   const byName = new Map();
 
@@ -101,6 +104,14 @@ export function buildForm(design, formElement) {
     // Spaces the letters of a bracket row so that its text spans the
     // designed width in the installed face, as the desktop does. scaleOf(el)
     // is CSS px per design px where el is shown.
+    // Every control's colours again, in the contrast mode's (contrast) or
+    // the design's; parents before children, whose 'parent' is theirs.
+    recolour(contrast) {
+      for (const { design: c, element: el } of all()) {
+        el.style.color = colorOf(design, c.color, null, contrast);
+        if (c.back) el.style.backgroundColor = colorOf(design, c.back, el.parentElement, contrast);
+      }
+    },
     fitWidths(scaleOf) {
       // All the writes, then all the reads, then all the writes: the page is
       // laid out once, not once per control.

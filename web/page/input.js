@@ -38,8 +38,10 @@ function quit() {
 
 // press(name, caption) hands a key to the exercise and gives its answer (the
 // press bits); shown(answer) draws what it says; pressArea(x, y) is a press
-// on the drawing area's design pixel; scale() the page's.
-export function wireControls(design, form, { press, shown, pressArea, scale }) {
+// on the drawing area's design pixel; aimText(x, y) what a press there would
+// place P on, read out as the keyboard aims; scale() the page's. Gives
+// setKeyboardAim(on): the drawing area worked from the keyboard, or not.
+export function wireControls(design, form, { press, shown, pressArea, aimText, scale }) {
   const bits = design.pressBits;
   for (const { design: c, element: el } of form.all()) {
     if (c.kind !== 'button' && c.kind !== 'speed') continue;
@@ -107,6 +109,86 @@ export function wireControls(design, form, { press, shown, pressArea, scale }) {
   // press: it has no text to copy and no link, and the browser's menu would
   // be the one text in another language.
   document.getElementById('Form').addEventListener('contextmenu', (event) => event.preventDefault());
+  return { setKeyboardAim: keyboardAim(area, a.w, a.h, loupe, { pressArea, aimText, scale }) };
+}
+
+// ---- the keyboard's aim ----
+// In the accessible mode the drawing area joins the tab order. While it has
+// the focus, the loupe shows an aim on one design pixel (at first the
+// area's centre, afterwards where it was left), the arrow keys move it a
+// pixel (ten with Shift), and the screen reader hears the point it is on;
+// Enter or Space places P there, as a click on that pixel does, and the
+// strip's texts are read out as after a click.
+const AIM_KEYS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+export const AIM_BIG_STEP = 10;
+
+// The aim moved by key from (x, y) in a w x h area: by one pixel, or
+// AIM_BIG_STEP with Shift, stopping at the edges; null for a key that does
+// not move it.
+export function aimMoved([x, y], key, shift, w, h) {
+  const step = AIM_KEYS[key];
+  if (!step) return null;
+  const n = shift ? AIM_BIG_STEP : 1;
+  return [Math.min(w - 1, Math.max(0, x + step[0] * n)), Math.min(h - 1, Math.max(0, y + step[1] * n))];
+}
+
+function keyboardAim(area, w, h, loupe, { pressArea, aimText, scale }) {
+  let on = false;
+  let aim = [Math.floor(w / 2), Math.floor(h / 2)];
+  const said = document.createElement('div');
+  said.id = 'AimText';
+  said.className = 'visually-hidden';
+  said.setAttribute('aria-live', 'polite');
+  const help = document.createElement('div');
+  help.id = 'AimHelp';
+  help.className = 'visually-hidden';
+  help.textContent = '矢印キーで照準を動かし、Enter キーで点Ｐを打ちます。Shift キーと一緒なら10ずつ動きます。';
+  area.after(said, help);
+
+  // The loupe beside the aimed pixel, as beside a finger on it.
+  const show = () => {
+    const r = area.getBoundingClientRect();
+    loupe.show(aim, r.left + ((aim[0] + 0.5) * r.width) / w, r.top + ((aim[1] + 0.5) * r.height) / h, scale());
+  };
+  const say = () => { said.textContent = `照準 ${aimText(...aim)}`; };
+  area.addEventListener('focus', () => {
+    if (!on) return;
+    show();
+    say();
+  });
+  area.addEventListener('blur', () => loupe.hide());
+  area.addEventListener('keydown', (event) => {
+    if (!on || event.altKey || event.ctrlKey || event.metaKey) return;
+    const moved = aimMoved(aim, event.key, event.shiftKey, w, h);
+    if (moved) {
+      event.preventDefault();
+      aim = moved;
+      show();
+      say();
+    } else if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      if (event.repeat) return;
+      said.textContent = '';
+      pressArea(...aim);
+      show();
+    }
+  });
+
+  return (wanted) => {
+    on = wanted;
+    if (on) {
+      // An application's own keys: a screen reader hands it the arrows.
+      area.tabIndex = 0;
+      area.setAttribute('role', 'application');
+      area.setAttribute('aria-describedby', help.id);
+    } else {
+      area.removeAttribute('tabindex');
+      area.setAttribute('role', 'img');
+      area.removeAttribute('aria-describedby');
+      if (document.activeElement === area) area.blur();
+      loupe.hide();
+    }
+  };
 }
 
 // ---- the loupe ----

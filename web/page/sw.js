@@ -35,6 +35,7 @@ const SHELL = [
   'directrix_web.js',
   'directrix_web.wasm',
   'manifest.webmanifest',
+  'accessibility.html',
   'fonts/TanreloPGothic.woff2',
   'fonts/TanreloMincho.woff2',
   'fonts/TanreloPMincho.woff2',

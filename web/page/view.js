@@ -3,6 +3,8 @@
 // picture. The page keeps no state of the exercise itself; a frame copies
 // what the module holds, and counts itself on the document (data-frame).
 
+import { contrastTable } from './access.js';
+
 function hex(rgb) { return `#${(rgb >>> 0).toString(16).padStart(6, '0')}`; }
 
 // Which parts a frame shows, from a press's answer (the control table's
@@ -13,13 +15,18 @@ export function partsShown(answer, bits) {
 }
 
 // wasm is the module, design the control table, controls the built form's
-// (form.js), strip the strip's canvas and its live texts' elements.
+// (form.js), strip the strip's canvas and its live texts' elements. The
+// view shows the design's colours until setContrast(true).
 export function createView(wasm, design, controls, strip) {
   const { colors, stripBoxes, stripFontPx, stripBoxNumbers: boxNumber, pressBits: bits } = design;
   const entryLabels = design.entryLabels.map((name) => controls.byName(name).element);
   const selectors = design.speedButtons.map((name) => controls.byName(name).element);
   const area = controls.one('drawing').element;
   const stripTexts = { point: '', result: '' };
+  const stripShown = new Map();  // box -> its last write { text, rgb }, the design's colour
+  const stand = contrastTable(design);
+  let contrast = false;
+  const shown = (rgb) => (contrast ? stand.get(rgb) ?? rgb : rgb);
   let frames = 0;
 
   function showEntry() {
@@ -30,31 +37,39 @@ export function createView(wasm, design, controls, strip) {
     selectors.forEach((el, i) => {
       const b = wasm._tw_button(i);
       el.setAttribute('aria-pressed', b & 1 ? 'true' : 'false');
-      el.style.color = hex(b >>> 8);
+      el.style.color = hex(shown(b >>> 8));
     });
   }
 
-  // The strip's writes since the last frame, in order: each fills its box
-  // with the window's colour and writes its text, cut at the box.
+  // A write on the strip: fills its box with the window's colour and writes
+  // its text, cut at the box.
+  function writeStrip(g, box, text, rgb) {
+    const [l, t, r, b] = stripBoxes[box];
+    g.save();
+    g.beginPath();
+    g.rect(l, t, r - l, b - t);
+    g.clip();
+    g.fillStyle = colors.clMoneyGreen;
+    g.fillRect(l, t, r - l, b - t);
+    g.fillStyle = hex(shown(rgb));
+    g.font = `${stripFontPx}px "TanreloPGothic", sans-serif`;
+    g.textBaseline = 'top';
+    g.fillText(text, l, t);
+    g.restore();
+  }
+
+  // The strip's writes since the last frame, in order.
   function showStrip() {
     const n = wasm._tw_strip_count();
     if (n === 0) return;
     const g = strip.canvas.getContext('2d');
     for (let i = 0; i < n; ++i) {
       const box = wasm._tw_strip_box(i);
-      const [l, t, r, b] = stripBoxes[box];
       const text = wasm.UTF8ToString(wasm._tw_strip_text(i));
-      g.save();
-      g.beginPath();
-      g.rect(l, t, r - l, b - t);
-      g.clip();
-      g.fillStyle = colors.clMoneyGreen;
-      g.fillRect(l, t, r - l, b - t);
-      g.fillStyle = hex(wasm._tw_strip_color(i));
-      g.font = `${stripFontPx}px "TanreloPGothic", sans-serif`;
-      g.textBaseline = 'top';
-      g.fillText(text, l, t);
-      g.restore();
+      const rgb = wasm._tw_strip_color(i);
+      writeStrip(g, box, text, rgb);
+      if (box === boxNumber.whole) stripShown.clear();
+      stripShown.set(box, { text, rgb });
       if (box === boxNumber.point) stripTexts.point = text;
       if (box === boxNumber.result) stripTexts.result = text;
       if (box === boxNumber.whole) stripTexts.point = stripTexts.result = '';
@@ -82,5 +97,15 @@ export function createView(wasm, design, controls, strip) {
     document.documentElement.dataset.frame = String(++frames);
   }
 
-  return { frame };
+  // The contrast mode on or off: everything shown again in its colours,
+  // the strip's texts as they stand.
+  function setContrast(on) {
+    contrast = on;
+    wasm._tw_set_contrast(on ? 1 : 0);
+    const g = strip.canvas.getContext('2d');
+    for (const [box, { text, rgb }] of stripShown) writeStrip(g, box, text, rgb);
+    frame(bits.entry | bits.picture);
+  }
+
+  return { frame, setContrast };
 }

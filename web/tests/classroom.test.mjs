@@ -247,7 +247,7 @@ engineTest('the class\'s line covers no control of the form, landscape and uprig
     await lineSays(page, 'あなたの点 100');
     const overlaps = await page.evaluate(() => {
       const line = document.getElementById('ClassLine').getBoundingClientRect();
-      const link = document.querySelector('#OtherExercise a').getBoundingClientRect();
+      const link = document.getElementById('OtherPage').getBoundingClientRect();
       const meets = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
       const parts = [...document.querySelectorAll('#Form button, #Form canvas, #Form [role="scrollbar"], #Form .group')];
       return [...parts.filter((el) => meets(line, el.getBoundingClientRect())).map((el) => el.id || el.className),

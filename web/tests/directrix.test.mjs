@@ -262,12 +262,12 @@ engineTest('directrix: every control is named as its design names it', async (ct
 // The link in the page's corner, tapped: it leads to the other page, which starts.
 async function follow(page, to, options) {
   const { href, inForm } = await page.evaluate(() => {
-    const a = document.querySelector('#OtherExercise a');
+    const a = document.getElementById('OtherPage');
     return { href: a.href, inForm: Boolean(a.closest('#Form')) };
   });
   assert.equal(inForm, false, 'the link is outside the form');
   assert.equal(new URL(href).pathname.split('/').pop(), to);
-  await navigation(page, () => press(page, 'OtherExercise', options));
+  await navigation(page, () => press(page, 'OtherPage', options));
   await ready(page);
 }
 
@@ -291,7 +291,7 @@ engineTest('directrix: its one file opened from disk does the worked example and
   await clickArea(page, 462, 264);
   await expectPicture(page, ref([...actions, 'click:462,264']), 'from disk, the hit on the parabola');
   await expectNoProblems(page);
-  await navigation(page, () => press(page, 'OtherExercise'));
+  await navigation(page, () => press(page, 'OtherPage'));
   assert.equal(await page.url(), pathToFileURL(path.join(WWW, 'tanrelo.html')).href);
   await ready(page);
   await page.close();

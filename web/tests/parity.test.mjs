@@ -228,11 +228,13 @@ engineTest('in a browser\'s tab, Tab past the last control goes on to the browse
   const focused = () => page.evaluate(() => (document.activeElement === document.body ? null : document.activeElement.id));
   for (let i = 0; i < 20; ++i) await page.key('Tab');
   assert.equal(await focused(), 'BtnSai');
-  // Past 再試行, the page's own link to the other exercise, outside the
-  // form, and then the browser.
-  await page.key('Tab');
-  assert.equal(await page.evaluate(() => document.activeElement.parentElement.id), 'OtherExercise',
-    'Tab past 再試行 leaves the form for the link to the other exercise');
+  // Past 再試行, the page's own controls outside the form (the accessible
+  // mode's button, the statement's link and the link to the other
+  // exercise), and then the browser.
+  for (const id of ['ContrastToggle', 'Statement', 'OtherPage']) {
+    await page.key('Tab');
+    assert.equal(await focused(), id, 'Tab past 再試行 leaves the form for the page\'s own controls');
+  }
   await page.key('Tab');
   assert.equal(await focused(), null, 'Tab past the link leaves the page');
   await page.key('Tab');
@@ -243,7 +245,7 @@ engineTest('in a browser\'s tab, Tab past the last control goes on to the browse
   // Where Shift+Tab then goes is the browser's affair (a headless one has no
   // controls of its own to go to): the page lets it through.
   assert.deepEqual(await page.evaluate(() => window.tabsLetThrough),
-    [...Array(23).fill('Tab let through'), 'Shift+Tab let through']);
+    [...Array(25).fill('Tab let through'), 'Shift+Tab let through']);
   // The arrow keys go round the form in a tab too: they are the keys' own.
   await focus(page, 'BtnSai');
   await page.key('ArrowRight');

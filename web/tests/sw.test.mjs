@@ -15,7 +15,7 @@ const at = (p) => new URL(p, SW_URL).href;
 
 const SHELL = ['./', 'index.html', 'directrix.html', 'style.css', 'app.js', 'fromdisk.js', 'controls.js',
   'directrix_controls.js', 'tanrelo_web.js', 'tanrelo_web.wasm', 'directrix_web.js', 'directrix_web.wasm',
-  'manifest.webmanifest', 'fonts/TanreloPGothic.woff2', 'fonts/TanreloMincho.woff2', 'fonts/TanreloPMincho.woff2', 'icons/icon-192.png',
+  'manifest.webmanifest', 'accessibility.html', 'fonts/TanreloPGothic.woff2', 'fonts/TanreloMincho.woff2', 'fonts/TanreloPMincho.woff2', 'icons/icon-192.png',
   'icons/icon-512.png', 'icons/icon-maskable-512.png', 'icons/favicon.png'];
 
 class FakeCache {
