@@ -27,7 +27,8 @@ const MISS = 'a miss shown';
 const UPDATE = 'the update notice';
 const FROM_DISK = 'opened from disk';
 
-// Findings the page is known to have and keeps for now, each with why.
+// Findings the page is known to have and keeps, each with why: the design's
+// own colours, which the page shows unless the accessible mode is on.
 //   rule      axe's rule id
 //   target    a CSS selector the element found matches, or a RegExp that
 //             axe's own selector for it (its target, joined by spaces) matches
@@ -38,27 +39,23 @@ const FROM_DISK = 'opened from disk';
 const ACCEPTED = [
   {
     rule: 'color-contrast', target: '#Label1', states: [START, WORKED, HIT, MISS, UPDATE],
-    reason: 'the credit\'s teal on the form\'s green (3.23:1) is the design\'s colour, kept by default',
+    reason: 'the credit\'s teal on the form\'s green (3.23:1) is the design\'s colour, kept by default (the contrast mode\'s stand-in passes)',
   },
   {
     rule: 'color-contrast', target: '#GroupBox2-title', states: [START, WORKED, HIT, MISS, UPDATE],
-    reason: 'the conditions group\'s red title on the form\'s green (2.71:1) is the design\'s colour, kept by default',
+    reason: 'the conditions group\'s red title on the form\'s green (2.71:1) is the design\'s colour, kept by default (the contrast mode\'s stand-in passes)',
   },
   {
     rule: 'color-contrast', target: '#StaticText1, #StaticText2, #StaticText3', states: [START, WORKED, HIT, MISS, UPDATE],
-    reason: 'the task\'s fuchsia sentence on the form\'s green (2.12:1) is the design\'s colour, kept by default',
+    reason: 'the task\'s fuchsia sentence on the form\'s green (2.12:1) is the design\'s colour, kept by default (the contrast mode\'s stand-in passes)',
   },
   {
     rule: 'color-contrast', target: 'button[aria-pressed="true"]', states: [START],
-    reason: 'the selected selector\'s red caption on its grey face (2.64:1) is the design\'s colour, kept by default',
+    reason: 'the selected selector\'s red caption on its grey face (2.64:1) is the design\'s colour, kept by default (the contrast mode\'s stand-in passes)',
   },
   {
     rule: 'color-contrast', target: '#Form [role="textbox"]', states: [WORKED, HIT, MISS, UPDATE],
-    reason: 'the entry fields\' red figures on their cream face (3.92:1) are the design\'s colours, kept by default',
-  },
-  {
-    rule: 'page-has-heading-one', target: 'html', states: [START, WORKED, HIT, MISS, UPDATE],
-    reason: 'the exercise\'s page has no level-one heading yet: its title is the form\'s name',
+    reason: 'the entry fields\' red figures on their cream face (3.92:1) are the design\'s colours, kept by default (the contrast mode\'s stand-in passes)',
   },
 ];
 
