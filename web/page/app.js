@@ -32,6 +32,7 @@ async function start(design, oneFile) {
   let wasm = null;  // the exercise's C interface
   let view = null;
   let lesson = null;  // the class, once the page has joined one
+  let controls = null;  // the form's input, once the exercise is there
   const { design: bar, element: barElement } = form.one('zoom');
   let layout = null;
   const zoom = createZoomBar(bar, barElement, {
@@ -39,12 +40,28 @@ async function start(design, oneFile) {
     scrolled: (position) => {
       wasm._tw_scroll(position);
       view.frame();
+      controls.refreshAim();
     },
   });
   layout = createLayout(design, form, zoom, strip);
   layout.reachHitAreas();
   layout.fit();
-  window.addEventListener('resize', layout.fit);
+  window.addEventListener('resize', () => {
+    layout.fit();
+    controls?.refreshAim();
+  });
+  // The accessible mode from the first paint of the form, when the system
+  // asks for it; the exercise's parts follow as they come.
+  const toggle = document.getElementById('ContrastToggle');
+  const drawingArea = form.one('drawing').element;
+  const mode = createAccessMode(toggle, (on) => {
+    form.recolour(on);
+    if (!view) return;
+    view.setContrast(on);
+    // The focus does not fall to the page when the area leaves the round.
+    if (!on && document.activeElement === drawingArea) toggle.focus({ preventScroll: true });
+    controls.setKeyboardAim(on);
+  });
   // A page that fits the screen never scrolls: a focused control at the
   // bottom edge must not move the form by a fraction of a pixel. A page
   // taller than the screen (mostly upright) scrolls down.
@@ -62,7 +79,7 @@ async function start(design, oneFile) {
     canvas: strip, point: document.getElementById('StripPoint'), result: document.getElementById('StripResult'),
   });
   form.fitWidths(layout.scaleOf);
-  const controls = wireControls(design, form, {
+  controls = wireControls(design, form, {
     press: (name, caption) => wasm.ccall('tw_click', 'number', ['string', 'string', 'number'],
       [name, caption, zoom.position()]),
     shown: (answer) => view.frame(partsShown(answer, design.pressBits)),
@@ -80,11 +97,10 @@ async function start(design, oneFile) {
   // The window's first activation, then its first paint.
   wasm._tw_start(zoom.position());
   view.frame();
-  createAccessMode(document.getElementById('ContrastToggle'), (on) => {
-    form.recolour(on);
-    view.setContrast(on);
-    controls.setKeyboardAim(on);
-  });
+  if (mode.on()) {
+    view.setContrast(true);
+    controls.setKeyboardAim(true);
+  }
   formElement.inert = false;
   formElement.removeAttribute('aria-busy');
   const focused = document.activeElement;

@@ -39,8 +39,10 @@ function quit() {
 // press(name, caption) hands a key to the exercise and gives its answer (the
 // press bits); shown(answer) draws what it says; pressArea(x, y) is a press
 // on the drawing area's design pixel; aimText(x, y) what a press there would
-// place P on, read out as the keyboard aims; scale() the page's. Gives
-// setKeyboardAim(on): the drawing area worked from the keyboard, or not.
+// place P on, read out as the keyboard aims; scale() the page's. Gives the
+// keyboard's aim: setKeyboardAim(on), the drawing area worked from the
+// keyboard or not, and refreshAim(), after anything that moved the picture
+// or what a pixel means.
 export function wireControls(design, form, { press, shown, pressArea, aimText, scale }) {
   const bits = design.pressBits;
   for (const { design: c, element: el } of form.all()) {
@@ -58,10 +60,12 @@ export function wireControls(design, form, { press, shown, pressArea, aimText, s
   }
   const { design: a, element: area } = form.one('drawing');
   const loupe = createLoupe(area, a.w, a.h, design.colors[design.back]);
+  const keyboard = keyboardAim(area, a.w, a.h, loupe, { pressArea, aimText, scale });
   let aiming = null;  // the finger aiming, and its aim
   const cancel = () => {
     aiming = null;
     loupe.hide();
+    keyboard.refresh();
   };
   area.addEventListener('pointerdown', (event) => {
     const at = areaPixelAt(event.clientX, event.clientY, area.getBoundingClientRect(), scale(), a.w, a.h);
@@ -85,7 +89,9 @@ export function wireControls(design, form, { press, shown, pressArea, aimText, s
     // nothing of the picture, so it needs no loupe.
     if (!at) return;
     event.preventDefault();
+    keyboard.placedAt(at);
     pressArea(...at);
+    keyboard.refresh();
   });
   area.addEventListener('pointermove', (event) => {
     if (!aiming || event.pointerId !== aiming.id) return;
@@ -99,6 +105,7 @@ export function wireControls(design, form, { press, shown, pressArea, aimText, s
   area.addEventListener('pointerup', (event) => {
     if (!aiming || event.pointerId !== aiming.id) return;
     const at = aiming.aim.pixel();
+    keyboard.placedAt(at);
     cancel();
     pressArea(...at);
   });
@@ -109,16 +116,17 @@ export function wireControls(design, form, { press, shown, pressArea, aimText, s
   // press: it has no text to copy and no link, and the browser's menu would
   // be the one text in another language.
   document.getElementById('Form').addEventListener('contextmenu', (event) => event.preventDefault());
-  return { setKeyboardAim: keyboardAim(area, a.w, a.h, loupe, { pressArea, aimText, scale }) };
+  return { setKeyboardAim: keyboard.set, refreshAim: keyboard.refresh };
 }
 
 // ---- the keyboard's aim ----
 // In the accessible mode the drawing area joins the tab order. While it has
 // the focus, the loupe shows an aim on one design pixel (at first the
-// area's centre, afterwards where it was left), the arrow keys move it a
-// pixel (ten with Shift), and the screen reader hears the point it is on;
-// Enter or Space places P there, as a click on that pixel does, and the
-// strip's texts are read out as after a click.
+// area's centre, afterwards where it was left or where P was last placed),
+// the arrow keys move it a pixel (ten with Shift), and the screen reader
+// hears the point it is on (once a held key is let go); Enter or Space
+// places P there, as a click on that pixel does, and the strip's texts are
+// read out as after a click.
 const AIM_KEYS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
 export const AIM_BIG_STEP = 10;
 
@@ -143,14 +151,20 @@ function keyboardAim(area, w, h, loupe, { pressArea, aimText, scale }) {
   help.id = 'AimHelp';
   help.className = 'visually-hidden';
   help.textContent = '矢印キーで照準を動かし、Enter キーで点Ｐを打ちます。Shift キーと一緒なら10ずつ動きます。';
+  help.hidden = true;
   area.after(said, help);
+  const focused = () => on && document.activeElement === area;
 
   // The loupe beside the aimed pixel, as beside a finger on it.
   const show = () => {
     const r = area.getBoundingClientRect();
     loupe.show(aim, r.left + ((aim[0] + 0.5) * r.width) / w, r.top + ((aim[1] + 0.5) * r.height) / h, scale());
   };
-  const say = () => { said.textContent = `照準 ${aimText(...aim)}`; };
+  // Each new point once: a key's release says nothing its press said.
+  const say = () => {
+    const text = `照準 ${aimText(...aim)}`;
+    if (said.textContent !== text) said.textContent = text;
+  };
   area.addEventListener('focus', () => {
     if (!on) return;
     show();
@@ -164,7 +178,8 @@ function keyboardAim(area, w, h, loupe, { pressArea, aimText, scale }) {
       event.preventDefault();
       aim = moved;
       show();
-      say();
+      // A held key's repeats move the aim without a word each.
+      if (!event.repeat) say();
     } else if (event.key === 'Enter' || event.key === ' ') {
       event.preventDefault();
       if (event.repeat) return;
@@ -173,9 +188,13 @@ function keyboardAim(area, w, h, loupe, { pressArea, aimText, scale }) {
       show();
     }
   });
+  area.addEventListener('keyup', (event) => {
+    if (on && event.key in AIM_KEYS) say();
+  });
 
-  return (wanted) => {
+  const set = (wanted) => {
     on = wanted;
+    help.hidden = !on;
     if (on) {
       // An application's own keys: a screen reader hands it the arrows.
       area.tabIndex = 0;
@@ -188,6 +207,18 @@ function keyboardAim(area, w, h, loupe, { pressArea, aimText, scale }) {
       if (document.activeElement === area) area.blur();
       loupe.hide();
     }
+  };
+  return {
+    set,
+    // P placed at pixel by the mouse or a finger: the aim goes there too.
+    placedAt(pixel) { aim = [...pixel]; },
+    // The aim shown and said again where it is, while the area has the
+    // focus: the zoom, the page's scale or the picture changed under it.
+    refresh() {
+      if (!focused()) return;
+      show();
+      say();
+    },
   };
 }
 
@@ -288,11 +319,21 @@ function createLoupe(area, w, h, back) {
 // form as in the desktop's window; in a browser's tab, Tab past the last
 // control goes on to the browser's own controls, as it does on every page,
 // so that the keyboard always reaches the address bar and the other tabs.
+// In the accessible mode the installed window's round also takes the
+// drawing area and the page's own controls in its corner, after the form's,
+// as a tab's Tab does.
 
 export function wireFocus(form) {
   const order = form.all().filter(({ design: c }) => c.focus)
     .sort((a, b) => a.design.tab - b.design.tab).map(({ element }) => element);
   const controlOf = (target) => order.find((el) => el.contains(target));
+  const area = form.one('drawing').element;
+  const round = () => {
+    if (!document.documentElement.classList.contains('contrast')) return order;
+    const corner = [...document.querySelectorAll('#OtherExercise button, #OtherExercise a')]
+      .filter((el) => !el.hidden && el.getClientRects().length > 0);
+    return [...order, ...(area.tabIndex === 0 ? [area] : []), ...corner];
+  };
 
   // The wider areas around the small controls are for fingers. A mouse, as
   // on the desktop, works a control only inside its drawn box: a press beside
@@ -334,24 +375,29 @@ export function wireFocus(form) {
 
   const ARROWS = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
   document.addEventListener('keydown', (event) => {
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    // WebKitGTK names Shift+Tab's key Unidentified (its ISO_Left_Tab); the
+    // key's code is still Tab.
+    if ((event.key === 'Tab' || event.code === 'Tab') && installedWindow()) {
+      const ring = round();
+      const at = ring.indexOf(document.activeElement);
+      let to = null;
+      if (at >= 0 && !event.shiftKey && at === ring.length - 1) to = ring[0];
+      if (at >= 0 && event.shiftKey && at === 0) to = ring[ring.length - 1];
+      if (to === null) return;
+      event.preventDefault();
+      to.focus({ preventScroll: true });
+      return;
+    }
     const at = order.indexOf(document.activeElement);
-    if (at < 0 || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (at < 0) return;
     const button = order[at].tagName === 'BUTTON';
-    let to = null;
     if (button && event.repeat && (event.key === 'Enter' || event.key === ' ')) {
       event.preventDefault();  // the keyboard's auto-repeat
       return;
     }
-    if (button && event.key in ARROWS) {
-      to = (at + ARROWS[event.key] + order.length) % order.length;
-    } else if ((event.key === 'Tab' || event.code === 'Tab') && installedWindow()) {
-      // WebKitGTK names Shift+Tab's key Unidentified (its ISO_Left_Tab); the
-      // key's code is still Tab.
-      if (!event.shiftKey && at === order.length - 1) to = 0;
-      if (event.shiftKey && at === 0) to = order.length - 1;
-    }
-    if (to === null) return;
+    if (!button || !(event.key in ARROWS)) return;
     event.preventDefault();
-    order[to].focus({ preventScroll: true });
+    order[(at + ARROWS[event.key] + order.length) % order.length].focus({ preventScroll: true });
   });
 }
