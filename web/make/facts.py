@@ -129,6 +129,8 @@ def contrast_colours(path=PALETTE_H):
     table = re.search(r"kContrastColors\[\] = \{(.*?)\n\};", text, re.S)
     _need(table, path, "the contrast mode's table (kContrastColors[] = {{clName, clNameContrast}, ...};)")
     pairs = re.findall(r"\{(cl\w+), (cl\w+)\}", table.group(1))
+    if len(pairs) != len(re.findall(r"\{", table.group(1))):
+        raise SystemExit(f"facts: {path}: kContrastColors spells a pair otherwise than {{clName, clNameContrast}}")
     colours = palette(path)
     for design, contrast in pairs:
         if design not in colours or contrast not in colours:

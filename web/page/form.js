@@ -101,9 +101,6 @@ export function buildForm(design, formElement) {
       if (found.length !== 1) throw new Error(`the form has ${found.length} controls of role ${role}`);
       return found[0];
     },
-    // Spaces the letters of a bracket row so that its text spans the
-    // designed width in the installed face, as the desktop does. scaleOf(el)
-    // is CSS px per design px where el is shown.
     // Every control's colours again, in the contrast mode's (contrast) or
     // the design's; parents before children, whose 'parent' is theirs.
     recolour(contrast) {
@@ -112,6 +109,9 @@ export function buildForm(design, formElement) {
         if (c.back) el.style.backgroundColor = colorOf(design, c.back, el.parentElement, contrast);
       }
     },
+    // Spaces the letters of a bracket row so that its text spans the
+    // designed width in the installed face, as the desktop does. scaleOf(el)
+    // is CSS px per design px where el is shown.
     fitWidths(scaleOf) {
       // All the writes, then all the reads, then all the writes: the page is
       // laid out once, not once per control.
