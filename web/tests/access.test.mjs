@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 
 import {
-  DRAWING_ID, activeId, areaPixels, clickArea, engineTest, expectEntry, expectNoProblems, focus, frameCount, press, reference,
+  DRAWING_ID, activeId, areaPixels, boxOf, clickArea, engineTest, installedWindowStandIn, openTanrelo, expectEntry, expectNoProblems, focus, frameCount, press, reference,
   WORKED_LABELS, settle, view, waitFor, withFrame,
 } from './harness.mjs';
 
@@ -180,9 +180,55 @@ engineTest('in the accessible mode the worked example is done from the keyboard 
   // Leaving the area hides the loupe.
   await focus(page, 'ContrastToggle');
   await waitFor(page, () => document.getElementById('Loupe').hidden, undefined, { what: 'the loupe hidden' });
+  // The mode turned off while the area has the focus: the focus goes to
+  // the mode's button, not to the page.
+  await focus(page, DRAWING_ID);
+  await toggle(page);
+  assert.equal(await activeId(page), 'ContrastToggle', 'the focus after the mode went off on the area');
+  assert.equal(await page.evaluate(() => document.getElementById('Loupe').hidden), true, 'the loupe after the mode');
   await expectNoProblems(page);
   await page.close();
 });
+
+engineTest('the keyboard\'s aim follows the zoom and the mouse, and an installed window\'s round takes the area',
+  (engine) => ({ skip: (!engine.wheel || !engine.initScripts) && 'its driver sends no wheel, or runs no script first' }),
+  async (ctx) => {
+    const page = await ctx.newPage(LAPTOP);
+    await page.addInitScript(installedWindowStandIn);
+    await openTanrelo(page, ctx.url);
+    await toggle(page);
+    for (const key of BY_KEYS) await withFrame(page, () => press(page, key));
+    const said = () => page.evaluate(() => document.getElementById('AimText').textContent);
+    await focus(page, DRAWING_ID);
+    await waitFor(page, () => document.getElementById('AimText').textContent !== '', undefined, { what: 'the aim read out' });
+    assert.equal(await said(), '照準 (0.00 , 0.00)');
+    await page.keyDown('Shift');
+    for (let i = 0; i < 10; ++i) await page.key('ArrowUp');
+    await page.keyUp('Shift');
+    assert.equal(await said(), '照準 (0.00 , 3.03)', 'a hundred pixels up at the first zoom');
+    // The wheel on the zoom bar leaves the focus on the area: what the aim
+    // is on is said again at the new zoom.
+    const bar = await boxOf(page, 'ScrollBar1');
+    await withFrame(page, () => page.wheel(bar.x + bar.width / 2, bar.y + bar.height / 2, 100));
+    assert.equal(await activeId(page), DRAWING_ID, 'the focus after the wheel');
+    await waitFor(page, () => document.getElementById('AimText').textContent !== '照準 (0.00 , 3.03)', undefined,
+      { what: 'the aim read again at the new zoom' });
+    // A mouse press places P and the aim goes there.
+    await clickArea(page, 300, 250);
+    await waitFor(page, () => document.getElementById('Loupe').dataset.aim === '300,250', undefined,
+      { what: 'the aim where the mouse placed P' });
+    // The installed window's Tab round: the form, the area, the corner.
+    await focus(page, 'BtnSai');
+    const round = [];
+    for (let i = 0; i < 5; ++i) {
+      await page.key('Tab');
+      round.push(await activeId(page));
+    }
+    assert.deepEqual(round, [DRAWING_ID, 'ContrastToggle', 'Statement', 'OtherPage', 'ScrollBar1'],
+      'Tab past 再試行 in an installed window with the mode on');
+    await expectNoProblems(page);
+    await page.close();
+  });
 
 engineTest('the page takes the mode when the system asks for more contrast or forces its colours',
   (engine) => ({ skip: !engine.devtools && 'only Chromium\'s protocol emulates the system\'s contrast settings' }),
@@ -195,6 +241,14 @@ engineTest('the page takes the mode when the system asks for more contrast or fo
       await waitFor(page, () => document.documentElement.classList.contains('contrast'), undefined,
         { what: `the mode for ${feature.name}` });
       assert.deepEqual(await mode(page), { on: true, pressed: 'true', areaTab: 0 }, feature.name);
+      // The selected selector keeps a frame, even where the system's colours
+      // leave no shadow.
+      const framed = await page.evaluate(() => {
+        const el = document.querySelector('.speed[aria-pressed="true"]');
+        const s = getComputedStyle(el);
+        return s.boxShadow !== 'none' || s.outlineStyle !== 'none';
+      });
+      assert.equal(framed, true, `${feature.name}: a frame on the selected selector`);
       // The learner's choice outlasts the system's.
       await toggle(page);
       assert.equal((await mode(page)).on, false, `${feature.name}: turned off by the learner`);

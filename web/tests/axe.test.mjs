@@ -26,6 +26,8 @@ const HIT = 'a hit shown';
 const MISS = 'a miss shown';
 const UPDATE = 'the update notice';
 const FROM_DISK = 'opened from disk';
+const AIMING = 'the keyboard aiming (contrast mode)';
+const STATEMENT = 'the accessibility statement';
 
 // Findings the page is known to have and keeps, each with why: the design's
 // own colours, which the page shows unless the accessible mode is on.
@@ -208,10 +210,8 @@ async function checkProfile(ctx, t, profile, { contrast }) {
       if (contrast) {
         assert.equal(await page.evaluate(() => matchMedia('(prefers-contrast: more)').matches), true,
           'the system asks for more contrast');
-        if (!await page.evaluate(() => document.documentElement.classList.contains('contrast'))) {
-          t.skip('contrast mode not in this build');
-          return;
-        }
+        assert.equal(await page.evaluate(() => document.documentElement.classList.contains('contrast')), true,
+          'the page took its contrast mode');
       }
       const layout = await page.evaluate(() => (document.documentElement.classList.contains('upright') ? 'upright' : 'sideways'));
       const at = (state) => ({ page: ex.page, state });
@@ -234,6 +234,12 @@ async function checkProfile(ctx, t, profile, { contrast }) {
       assert.doesNotMatch(missStrip, /誤差＝0\.00$/, `${ex.page}: the miss`);
       await check(at(MISS));
       await withUpdateNotice(page, () => check(at(UPDATE)));
+      if (contrast) {
+        // The keyboard's aim: the area in the tab order, its loupe up.
+        await page.evaluate(() => document.querySelector('canvas.paint').focus());
+        await waitFor(page, () => !document.getElementById('Loupe').hidden, undefined, { what: 'the keyboard\'s loupe' });
+        await check(at(AIMING));
+      }
       await expectNoProblems(page);
       t.diagnostic(`${ex.page} on ${profile.name} (${layout}): the hit ${hitStrip}; the miss ${missStrip}`);
     }
@@ -243,6 +249,8 @@ async function checkProfile(ctx, t, profile, { contrast }) {
       return el && !el.hidden && el.getBoundingClientRect().height > 0;
     }, undefined, { what: 'the message for a page opened from disk' });
     await check({ page: 'index.html', state: FROM_DISK });
+    await page.goto(new URL('accessibility.html', ctx.url).href);
+    await check({ page: 'accessibility.html', state: STATEMENT });
   } finally {
     await cdp?.detach();
     await page.close();
