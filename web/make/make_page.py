@@ -259,15 +259,17 @@ def fill(text, design, where, page_form=None):
     @ContentSecurityPolicy@ by the page's own policy, and the page's own
     files and words by page_form's (forms.py; the first form's by default):
     @Description@, @Controls@, @Module@ (the module's name), @Single@ (the
-    page in one file), @Heading@ (the page's level-one heading), @OtherPage@,
-    @OtherSingle@ and @OtherTitle@ (the other exercise's page), for the page's files that cannot read the control table
-    (the HTML, the manifest). Any other @word@ is an error: a placeholder left
-    behind would reach the browser."""
+    page in one file), @Heading@ (the page's level-one heading), @Page@ and
+    @Title@ (the page and what a link to it says), @OtherPage@, @OtherSingle@
+    and @OtherTitle@ (the other exercise's page), for the page's files that
+    cannot read the control table (the HTML, the manifest). Any other @word@
+    is an error: a placeholder left behind would reach the browser."""
     page_form = page_form or forms.FORMS[0]
     other = forms.other(page_form)
     own = {"Description": page_form.description, "Controls": page_form.controls, "Module": page_form.module,
            "Single": page_form.single, "OtherPage": other.page, "OtherSingle": other.single,
-           "OtherTitle": other.title, "Heading": page_form.heading}
+           "OtherTitle": other.title, "Heading": page_form.heading, "Page": page_form.page,
+           "Title": page_form.title}
 
     def one(m):
         key = m.group(1)

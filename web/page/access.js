@@ -3,8 +3,8 @@
 // contrast (prefers-contrast: more) or forces its own colours
 // (forced-colors: active), and a learner turns it on or off with the mode's
 // button beside the other exercise's link; the learner's choice holds until
-// the page is left (nothing is stored on the device). Off, the page is the
-// design's, pixel for pixel and key for key.
+// the page is left (nothing is stored on the device). Off, the form and
+// the picture are the design's, pixel for pixel and key for key.
 
 const ASKS = ['(prefers-contrast: more)', '(forced-colors: active)'];
 
