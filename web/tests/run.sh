@@ -96,7 +96,17 @@ TANRELO_WEB_REFERENCE="$reference" \
 TANRELO_WEB_NODE_MODULES="$work/node_modules" \
 TANRELO_WEB_ARTIFACTS="$work/artifacts" \
 CHROMIUM="$chromium" \
-  node --test --test-concurrency=1 --test-timeout=1500000 "$@" "$here"/*.test.mjs || status=$?
+  node --test --test-concurrency=1 --test-timeout=1500000 "$@" "$here"/*.test.mjs \
+  > >(tee "$work/last-run.tap") || status=$?
+wait "$!" 2> /dev/null || true
 # Each engine's time over all the files: its browsers' starts and its tests.
 awk '{ t[$1] += $2 } END { for (e in t) printf "run.sh: %s took %.0f s\n", e, t[e] / 1000 }' "$times" | sort
+# A failure's report sits somewhere in thousands of lines: repeat each failed
+# test with its error here at the end, where a log's tail shows it.
+if [ "$status" -ne 0 ]; then
+  echo "run.sh: what failed:"
+  awk '/^ *not ok / { keep = 1; indent = match($0, /[^ ]/) }
+       keep { print }
+       keep && $0 ~ /^ *\.\.\.$/ && match($0, /[^ ]/) == indent + 2 { keep = 0 }' "$work/last-run.tap"
+fi
 exit "$status"
