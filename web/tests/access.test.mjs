@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 
 import {
   DRAWING_ID, activeId, areaPixels, boxOf, clickArea, engineTest, installedWindowStandIn, openTanrelo, expectEntry, expectNoProblems, focus, frameCount, press, reference,
-  WORKED_LABELS, settle, view, waitFor, withFrame,
+  WORKED_LABELS, ready, settle, view, waitFor, withFrame,
 } from './harness.mjs';
 
 const LAPTOP = { width: 1366, height: 768 };
@@ -240,6 +240,9 @@ engineTest('the page takes the mode when the system asks for more contrast or fo
       await page.goto(ctx.url);
       await waitFor(page, () => document.documentElement.classList.contains('contrast'), undefined,
         { what: `the mode for ${feature.name}` });
+      // The colours come with the form's first paint; the area joins the
+      // keyboard's round once the exercise is there.
+      await ready(page);
       assert.deepEqual(await mode(page), { on: true, pressed: 'true', areaTab: 0 }, feature.name);
       // The selected selector keeps a frame, even where the system's colours
       // leave no shadow.
