@@ -97,8 +97,7 @@ TANRELO_WEB_NODE_MODULES="$work/node_modules" \
 TANRELO_WEB_ARTIFACTS="$work/artifacts" \
 CHROMIUM="$chromium" \
   node --test --test-concurrency=1 --test-timeout=1500000 "$@" "$here"/*.test.mjs \
-  > >(tee "$work/last-run.tap") || status=$?
-wait "$!" 2> /dev/null || true
+  | tee "$work/last-run.tap" || status=$?  # node's status (pipefail)
 # Each engine's time over all the files: its browsers' starts and its tests.
 awk '{ t[$1] += $2 } END { for (e in t) printf "run.sh: %s took %.0f s\n", e, t[e] / 1000 }' "$times" | sort
 # A failure's report sits somewhere in thousands of lines: repeat each failed
