@@ -95,6 +95,9 @@ export function wireControls(design, form, { press, shown, pressArea, aimText, s
   });
   area.addEventListener('pointermove', (event) => {
     if (!aiming || event.pointerId !== aiming.id) return;
+    // Every point of the slide, also those a busy page receives as one
+    // event: where the finger left its first spot must not depend on it.
+    for (const e of event.getCoalescedEvents?.() ?? []) aiming.aim.move(e.clientX, e.clientY);
     // A finger that slides off the area has given up.
     if (!areaPixelAt(event.clientX, event.clientY, area.getBoundingClientRect(), scale(), a.w, a.h)) {
       cancel();

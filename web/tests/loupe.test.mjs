@@ -57,15 +57,44 @@ async function loupeAt(page, [x, y]) {
     }, `${x},${y}`, { what: `the loupe on (${x}, ${y})` });
   } catch (e) {
     const got = await loupe(page);
-    throw new Error(`${e.message}: it is ${got.shown ? `on (${got.aim})` : 'hidden'}`);
+    const seen = await page.evaluate(() => JSON.stringify(window.fingerSeen ?? []));
+    throw new Error(`${e.message}: it is ${got.shown ? `on (${got.aim})` : 'hidden'}; the page saw ${seen}`);
   }
 }
 
 // The first finger, by the page's own helpers; a second through puppeteer's
 // handle for it.
 const finger = {
-  down: (page, x, y) => page.down(x, y, { touch: true }),
-  move: (page, x, y) => page.move(x, y, { touch: true }),
+  // What the page saw of the finger, for a failure's report: each touch
+  // event's point and where the area was then.
+  async down(page, x, y) {
+    await page.evaluate((id) => {
+      if (window.fingerSeen) return;
+      window.fingerSeen = [];
+      for (const type of ['pointerdown', 'pointermove']) {
+        window.addEventListener(type, (e) => {
+          if (e.pointerType !== 'touch') return;
+          const r = document.getElementById(id).getBoundingClientRect();
+          window.fingerSeen.push([type, e.clientX, e.clientY, r.left, r.top, r.width, window.scrollY]);
+          window.fingerSeen.splice(0, window.fingerSeen.length - 4);
+        }, true);
+      }
+    }, DRAWING_ID);
+    await page.down(x, y, { touch: true });
+  },
+  // Each slide waits until the page has had it, so that the aim's steps are
+  // the test's steps however the engine batches moves.
+  async move(page, x, y) {
+    const seen = await page.evaluate(() => {
+      if (window.fingerMoves === undefined) {
+        window.fingerMoves = 0;
+        window.addEventListener('pointermove', (e) => { if (e.pointerType === 'touch') window.fingerMoves += 1; }, true);
+      }
+      return window.fingerMoves;
+    });
+    await page.move(x, y, { touch: true });
+    await waitFor(page, (n) => window.fingerMoves > n, seen, { what: 'the finger\'s slide' });
+  },
   up: (page) => page.up({ touch: true }),
 };
 
