@@ -84,6 +84,7 @@ export async function joinClass(wasm, line) {
   let offline = false;   // the last request got no answer
   let seq = 0;
   const waiting = [];    // hits not yet answered, in order
+  let answers = 0;       // hits answered so far
   let sending = false;
   let retry = 0;         // index into RETRY_MS
   let retryTimer = 0;
@@ -124,6 +125,7 @@ export async function joinClass(wasm, line) {
         offline = false;
         retry = 0;
         waiting.shift();  // stored, stored before, or refused: done with it
+        answers += 1;
         if (answer.body && Number.isInteger(answer.body.yours)) yours = answer.body.yours;
         if (answer.body?.refused === 'paused') open = false;
       }
@@ -135,9 +137,15 @@ export async function joinClass(wasm, line) {
 
   async function poll() {
     try {
+      const asked = answers;
       const { status, body } = await getJson(taskUrl);
       const now = status === 200 ? readTask(body) : null;
-      if (now) ({ task: classTask, open, yours } = now);
+      if (now) {
+        classTask = now.task;
+        // A hit answered while the question was on its way is newer news of
+        // the learner's count and of the intake.
+        if (answers === asked) ({ open, yours } = now);
+      }
       offline = false;
       if (waiting.length > 0) send();
     } catch {
