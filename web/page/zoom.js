@@ -107,20 +107,24 @@ export function createZoomBar(c, bar, { scale, scrolled }) {
   }
 
   function wire() {
+    // The pending repeat, also marked on the bar (data-repeating) for
+    // whoever must know when a held press has done all it will.
     let repeat = null;
+    const repeatAfter = (ms, fn) => {
+      repeat = fn ? setTimeout(fn, ms) : null;
+      bar.toggleAttribute('data-repeating', repeat !== null);
+    };
     const stopRepeat = () => {
       clearTimeout(repeat);
-      repeat = null;
+      repeatAfter(0, null);
     };
     // The action at once; after half a second again, then every 50 ms, for
     // as long as step() asks for more.
     const autoRepeat = (first, step) => {
       stopRepeat();
       first();
-      const again = () => {
-        repeat = step() ? setTimeout(again, 50) : null;
-      };
-      repeat = setTimeout(again, 500);
+      const again = () => repeatAfter(50, step() ? again : null);
+      repeatAfter(500, again);
     };
     // The whole pixel of the bar under the pointer.
     const barX = (event) => Math.floor((event.clientX - bar.getBoundingClientRect().left) / scale());

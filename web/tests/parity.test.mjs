@@ -10,7 +10,7 @@ import path from 'node:path';
 
 import {
   FORM, SOURCE_ROOT, WORKED_EXAMPLE, engineTest, expectNoProblems, expectPicture, focus, openTanrelo,
-  installedWindowStandIn, pressAll, readDesignTable, ready, settle, view, withFrame,
+  installedWindowStandIn, pressAll, readDesignTable, ready, settle, view, waitFor, withFrame,
 } from './harness.mjs';
 
 const TABLE = JSON.parse(fs.readFileSync(path.join(SOURCE_ROOT, 'tests', 'e2e', 'parity.json'), 'utf8'));
@@ -100,9 +100,13 @@ async function step(page, s) {
     case 'keys': for (const k of s[1]) await key(page, k); break;
     case 'hold': await holdKey(page, s[1], s[2]); break;
     case 'holdAt': {
+      // Held for the time, and for as long as the bar still repeats: a
+      // starved page's timers run late, but the bar's paging stops by itself.
       const p = await formPoint(page, s[1]);
       await page.down(p.x, p.y);
       await sleep(s[2]);
+      await waitFor(page, () => !document.querySelector('[data-repeating]'), undefined,
+        { what: 'the held press\'s repeats done' });
       await page.up();
       break;
     }
