@@ -226,7 +226,23 @@ class PuppeteerPage {
   async setOffline(offline) { await this.raw.setOfflineMode(offline); }
   viewport() { return this.evaluate(() => ({ width: window.innerWidth, height: window.innerHeight })); }
   async click(x, y, { button = 'left' } = {}) { await this.raw.mouse.click(x, y, { button }); }
-  async tap(x, y) { await this.raw.touchscreen.tap(x, y); }
+  // A tap's touch and lift go out together, with no round trip to the test
+  // between them: on a loaded machine that trip can outlast half a second,
+  // and a page would see a held finger (the zoom bar's arrows repeat then).
+  async tap(x, y) {
+    const point = { x: Math.round(x), y: Math.round(y) };
+    if (this.raw.browser().protocol === 'cdp') {
+      this.session ??= await this.raw.createCDPSession();
+      const touch = (type) => this.session.send('Input.dispatchTouchEvent',
+        { type, touchPoints: [{ ...point, radiusX: 0.5, radiusY: 0.5, force: 0.5, id: 0 }] });
+      await Promise.all([touch('touchStart'), touch('touchEnd')]);
+    } else {
+      await this.raw.mainFrame().browsingContext.performActions([{
+        type: 'pointer', id: 'tanrelo-finger', parameters: { pointerType: 'touch' },
+        actions: [{ type: 'pointerMove', ...point }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }],
+      }]);
+    }
+  }
   async down(x, y, { touch = false } = {}) {
     if (touch) {
       await this.raw.touchscreen.touchStart(x, y);

@@ -242,7 +242,18 @@ export async function press(page, id, { touch = false } = {}) {
   const box = await boxOf(page, id);
   const x = Math.round(box.x + box.width / 2);
   const y = Math.round(box.y + box.height / 2);
-  await (touch ? page.tap(x, y) : page.click(x, y));
+  if (!touch) {
+    await page.click(x, y);
+    return;
+  }
+  // The browser makes a tap's click from the finished gesture, which may be
+  // after the tap has gone out: the next press must not overtake it.
+  await page.evaluate(() => {
+    window.tappedClick = false;
+    window.addEventListener('click', () => { window.tappedClick = true; }, { capture: true, once: true });
+  });
+  await page.tap(x, y);
+  await waitFor(page, () => window.tappedClick, undefined, { what: `the click of a tap on ${id}` });
 }
 
 export async function pressAll(page, ids, options) {
