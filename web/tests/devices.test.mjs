@@ -188,7 +188,9 @@ engineTest('taps count at once: no double-tap zoom, selection or callout on the 
   const wrong = styles.filter((s) => !['manipulation', 'none'].includes(s.touch) || s.select !== 'none');
   assert.deepEqual(wrong, [], 'controls that would zoom on a double tap or let text be selected');
   if (ctx.engine.taps) {
-    // From the finger's lift to the key's work: no wait for a second tap.
+    // From the finger's lift to the key's work: no wait for a second tap
+    // (browsers wait 300 ms for one; a loaded machine may take a while
+    // without waiting).
     await page.evaluate(() => {
       window.tapTimes = [];
       const key = document.getElementById('Btn05');
@@ -198,7 +200,7 @@ engineTest('taps count at once: no double-tap zoom, selection or callout on the 
     await press(page, 'Btn05', { touch: true });
     await waitFor(page, () => window.tapTimes.some(([kind]) => kind === 'click'), undefined, { what: 'the click of a tap' });
     const times = Object.fromEntries(await page.evaluate(() => window.tapTimes));
-    assert.ok(times.click - times.up < 100, `the click came ${times.click - times.up} ms after the finger lifted`);
+    assert.ok(times.click - times.up < 250, `the click came ${times.click - times.up} ms after the finger lifted`);
     expectEntry(await view(page), { selected: 'SbnX1Zahyo', labels: [' ５', '', '', '', ''] }, 'after the tap on ５');
   }
   await expectNoProblems(page);

@@ -141,7 +141,7 @@ test('both pages and both pages in one file start in the browser from nginx', as
   for (const file of ['', 'directrix.html', 'tanrelo.html', 'tanrelo-directrix.html']) {
     const page = await newPage(browser);
     await openTanrelo(page, `http://127.0.0.1:${port}/${file}`);
-    expectNoProblems(page);
+    await expectNoProblems(page);
     await page.close();
   }
   assert.doesNotMatch(errors, /\[(emerg|alert|crit|error)\]/, `nginx reported errors: ${errors}`);

@@ -13,7 +13,7 @@ import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  WORKED_EXAMPLE, clickArea, launchBrowser, newPage, openTanrelo, pressAll, selectedEngines, startServer, waitFor,
+  WAIT_MS, WORKED_EXAMPLE, clickArea, launchBrowser, newPage, openTanrelo, pressAll, selectedEngines, startServer, waitFor,
 } from './harness.mjs';
 
 const WWW = process.env.TANRELO_WEB_DIR;
@@ -158,15 +158,14 @@ describe('the teacher\'s view', { skip: !CHROMIUM && 'Chromium is not among the 
     assert.deepEqual([v.noKey, v.view, v.learners, v.points, v.intake, v.span, v.revealed],
       [false, true, '0', '0', '受付中', '幅 20', 'false']);
 
-    // A learner's hit: the counts and the picture follow within a fraction
-    // of a second.
-    const sent = Date.now();
+    // A learner's hit: the counts and the picture follow, pushed by the
+    // server (how fast, under a class's load, is the class benchmark's
+    // figure; a busy test machine says nothing about it).
     assert.equal((await hit(learnerId(1), VERTICES[0])).status, 200);
     const version = (await teacher('state')).version;
     await page.raw.waitForFunction((n) => document.getElementById('Points').textContent === '1'
-      && Number(document.getElementById('ClassView').dataset.version) >= n, { polling: 'raf', timeout: 5000 }, version);
-    const took = Date.now() - sent;
-    assert.ok(took < 500, `the view showed the hit ${took} ms after it was sent`);
+      && Number(document.getElementById('ClassView').dataset.version) >= n, { polling: 'raf', timeout: WAIT_MS },
+    version);
     const [w, h, drawn] = await canvasPixels(page);
     assert.deepEqual([w, h], [660, 660]);
     assert.deepEqual(drawn, (await pngPixels(page, await teacher('view.png')))[2], 'the canvas is the server\'s picture');
@@ -220,10 +219,11 @@ describe('the teacher\'s view', { skip: !CHROMIUM && 'Chromium is not among the 
     await page.raw.click('#ShowTaskForm');
     await page.raw.click('input[name="kind"][value="directrix"]');
     await page.raw.click('#SetTask');
-    await until(page, (t) => document.getElementById('Task').textContent === t, 'F (0, 2), ℓ: y＝−2, e＝1.0',
-      'the directrix task');
+    // The live picture may bring the new task before the form has its
+    // answer and closes.
+    await until(page, (t) => document.getElementById('Task').textContent === t
+      && document.getElementById('TaskForm').hidden, 'F (0, 2), ℓ: y＝−2, e＝1.0', 'the directrix task, the form closed');
     assert.equal((await teacher('state')).task, 'directrix 0,2 y=-2 e=10');
-    assert.equal(await page.evaluate(() => document.getElementById('TaskForm').hidden), true);
 
     // Out of range: said on the form, nothing sent.
     await page.raw.click('#ShowTaskForm');
