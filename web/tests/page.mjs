@@ -253,7 +253,8 @@ export async function press(page, id, { touch = false } = {}) {
     window.addEventListener('click', () => { window.tappedClick = true; }, { capture: true, once: true });
   });
   await page.tap(x, y);
-  await waitFor(page, () => window.tappedClick, undefined, { what: `the click of a tap on ${id}` });
+  // A link's click may have replaced the document, flag and all.
+  await waitFor(page, () => window.tappedClick !== false, undefined, { what: `the click of a tap on ${id}` });
 }
 
 export async function pressAll(page, ids, options) {
