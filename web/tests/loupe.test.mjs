@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { SLOP, STEP } from '../page/aim.js';
 import {
   DRAWING_ID, WORKED_EXAMPLE, WORKED_LABELS, areaPixels, engineTest, expectEntry, expectNoProblems, expectPicture,
-  frameCount, press, settle, view, waitFor, withFrame,
+  expectPictureNear, frameCount, press, settle, view, waitFor, withFrame,
 } from './harness.mjs';
 
 const PHONE = { width: 390, height: 844, hasTouch: true };
@@ -62,6 +62,19 @@ async function loupeAt(page, [x, y]) {
   }
 }
 
+// The design pixel the aim started on when the finger landed at p: the one
+// under the touch as the browser delivered it. Firefox may deliver a touch a
+// fraction of a CSS px off the whole point sent (0.2 px was seen on a loaded
+// machine), which on a phone is a third of a design pixel; so the start is
+// p's pixel or one next to it, and the slide is counted from where it is.
+async function landedOn(page, p) {
+  await waitFor(page, () => !document.getElementById('Loupe').hidden, undefined, { what: 'the loupe' });
+  const aim = (await loupe(page)).aim.split(',').map(Number);
+  assert.ok(Math.abs(aim[0] - p.pixel[0]) <= 1 && Math.abs(aim[1] - p.pixel[1]) <= 1,
+    `the finger sent onto (${p.pixel}) started the aim on (${aim})`);
+  return aim;
+}
+
 // The first finger, by the page's own helpers; a second through puppeteer's
 // handle for it.
 const finger = {
@@ -110,7 +123,7 @@ function slidTo(p, dx, dy) {
 // fingers down), so there the protocol is spoken directly; Firefox takes each
 // finger as an input source of its own.
 async function secondFinger(page, p, during) {
-  const aiming = () => loupeAt(page, p.pixel);
+  const aiming = () => landedOn(page, p);
   if (page.engine.name === 'chromium') {
     const cdp = await page.raw.createCDPSession();
     const a = { x: p.x, y: p.y, id: 1 };
@@ -149,10 +162,10 @@ engineTest('on a phone upright, a finger that missed (0, 4) slides onto it: noth
     const strip = (await view(page)).strip;
     // The finger lands some pixels off the worked example's point.
     const p = await fingerPoint(page, 322, 205);
-    const [dx, dy] = [330 - p.pixel[0], 198 - p.pixel[1]];
     const frames = await frameCount(page);
     await finger.down(page, p.x, p.y);
-    await loupeAt(page, p.pixel);
+    const start = await landedOn(page, p);
+    const [dx, dy] = [330 - start[0], 198 - start[1]];
     const shown = await loupe(page);
     assert.equal(shown.hidden, 'true', 'the loupe is hidden from the screen reader');
     assert.ok(shown.tab < 0, 'the loupe is outside the tab order');
@@ -195,20 +208,20 @@ for (const [name, viewport] of [['a phone upright', PHONE], ['a tablet upright',
       // A tap: P where the finger lands, as a tap placed it before.
       const tap = await fingerPoint(page, 300, 250);
       await withFrame(page, () => page.tap(tap.x, tap.y));
-      actions.push(`click:${tap.pixel.join(',')}`);
-      await expectPicture(page, actions, `${name}, a tap`);
+      actions.push(`click:${(await expectPictureNear(page, actions, tap.pixel, `${name}, a tap`)).join(',')}`);
       // A slide, a step at a time, right, down, back and up.
       const p = await fingerPoint(page, 330, 198);
       await finger.down(page, p.x, p.y);
+      const start = await landedOn(page, p);
       await finger.move(page, p.x + SLOP, p.y);
-      await loupeAt(page, p.pixel);
+      await loupeAt(page, start);
       for (const [dx, dy] of [[1, 0], [2, 0], [3, 0], [3, 1], [3, 2], [2, 2], [1, 2], [1, 1], [1, -1]]) {
         const to = slidTo(p, dx, dy);
         await finger.move(page, to.x, to.y);
-        await loupeAt(page, [p.pixel[0] + dx, p.pixel[1] + dy]);
+        await loupeAt(page, [start[0] + dx, start[1] + dy]);
       }
       await withFrame(page, () => finger.up(page));
-      actions.push(`click:${p.pixel[0] + 1},${p.pixel[1] - 1}`);
+      actions.push(`click:${start[0] + 1},${start[1] - 1}`);
       await expectPicture(page, actions, `${name}, after the steps`);
       await expectNoProblems(page);
       await page.close();
@@ -229,7 +242,7 @@ engineTest('a slide off the drawing area and a second finger cancel: nothing is 
     return { bottom: r.bottom };
   }, DRAWING_ID);
   await finger.down(page, p.x, p.y);
-  await loupeAt(page, p.pixel);
+  await landedOn(page, p);
   await finger.move(page, p.x, Math.ceil(area.bottom) + 10);
   await waitFor(page, () => document.getElementById('Loupe').hidden, undefined, { what: 'the loupe hidden' });
   await finger.move(page, p.x, p.y);
