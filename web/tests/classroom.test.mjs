@@ -266,17 +266,12 @@ function learnerOf(page, asked) {
 
 engineTest('with the class server: hits arrive once each, and offline hits afterwards',
   (engine) => (engine.name === 'chromium' ? {} : { skip: 'cutting one page\'s network is Chromium\'s (puppeteer)' }),
-  async (ctx, t) => {
+  async (ctx) => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tanrelo-class-'));
     let server = null;
     try {
-      server = await startServer(undefined, { args: ['--lesson', path.join(dir, 'lesson.sqlite3')], stderr: 'ignore' })
-        .catch(() => null);
-      const probe = server && await fetch(new URL('class/task', server.url));
-      if (!probe || probe.status !== 200) {
-        t.skip('this tanrelo-server has no class yet');
-        return;
-      }
+      server = await startServer(undefined, { args: ['--lesson', path.join(dir, 'lesson.sqlite3')], stderr: 'ignore' });
+      assert.equal((await fetch(new URL('class/task', server.url))).status, 200, 'the server\'s class');
       const yours = async (learner) => (await (await fetch(new URL(`class/task?learner=${learner}`, server.url))).json()).yours;
       // Two learners: one with the worked example, one with other conditions.
       const pages = [];

@@ -17,9 +17,6 @@ import {
 } from './harness.mjs';
 
 const WWW = process.env.TANRELO_WEB_DIR;
-// Whether the learner's page sends its hits to a class (the flow with
-// learners' pages needs it).
-const JOINS = fs.existsSync(path.join(WWW, 'app.js')) && fs.readFileSync(path.join(WWW, 'app.js'), 'utf8').includes('class/hits');
 const CHROMIUM = selectedEngines().some((e) => e.name === 'chromium');
 
 const ELLIPSE = 'foci -3,0 3,0 sum 10';
@@ -259,64 +256,63 @@ describe('the teacher\'s view', { skip: !CHROMIUM && 'Chromium is not among the 
     await page.close();
   });
 
-  test('the whole class: two learners\' pages and the view', { skip: !JOINS && 'the learner\'s page does not join a class' },
-    async () => {
-      await teacher('task', { task: ELLIPSE });
-      await teacher('clear', {});
-      const view = await openView();
-      await until(view, () => document.getElementById('Points').textContent === '0', undefined, 'an empty class');
-      const learners = [];
-      for (const conditions of [WORKED_EXAMPLE, WORKED_EXAMPLE,
-        // Another ellipse: F1 (−3, 0), F2 (3, 0), 和＝8.
-        [...WORKED_EXAMPLE.slice(0, -3), 'Btn08', 'BtnKettei']]) {
-        const page = await newPage(browser, { width: 1280, height: 800 });
-        await openTanrelo(page, server.url);
-        await pressAll(page, conditions);
-        learners.push(page);
-      }
-      // Hits of the class's ellipse from both, a miss from one.
-      // Only the page in front draws frames: each learner's in turn.
-      const click = async (page, x, y) => {
-        await page.raw.bringToFront();
-        await clickArea(page, x, y);
-      };
-      await click(learners[0], ...VERTICES[0]);
-      await click(learners[0], ...CENTRE);
-      await click(learners[1], ...VERTICES[1]);
-      await click(learners[1], ...VERTICES[2]);
-      await until(view, () => document.getElementById('Points').textContent === '3'
-        && document.getElementById('Learners').textContent === '2', undefined, 'three points of two learners');
-      // A hit of the other ellipse (its vertex (4, 0)) adds nothing.
-      await click(learners[2], 462, 330);
-      await new Promise((resolve) => { setTimeout(resolve, 1000); });
-      const state = await teacher('state');
-      assert.deepEqual([state.learners, state.points], [2, 3]);
-      assert.deepEqual([(await shown(view)).learners, (await shown(view)).points], ['2', '3']);
-      // Paused, a learner's hit waits or is dropped, and is not counted.
-      await view.raw.bringToFront();
-      await view.raw.click('#Open');
-      await until(view, () => document.getElementById('Intake').textContent === '一時停止中', undefined, 'paused');
-      await click(learners[0], ...VERTICES[3]);
-      await view.raw.bringToFront();
-      await new Promise((resolve) => { setTimeout(resolve, 1000); });
-      assert.equal((await teacher('state')).points, 3);
-      await view.raw.click('#Open');
-      // The saved picture is the view's.
-      const folder = path.join(root, 'whole');
-      await downloadsTo(view, folder);
-      await view.raw.click('#SavePng');
-      assert.deepEqual(await pngPixels(view, await saved(folder, 'tanrelo-class.png')), await canvasPixels(view));
-      await view.raw.click('#Clear');
-      await view.raw.click('#ClearYes');
-      await until(view, () => document.getElementById('Points').textContent === '0', undefined, 'cleared');
-      for (const page of learners) {
-        // The hit made while paused is refused, as it should be.
-        const problems = (await page.problems()).filter((p) => !/409 .*\/class\/hits\)?$/.test(p));
-        assert.deepEqual(problems, []);
-        await page.close();
-      }
-      await view.close();
-    });
+  test('the whole class: two learners\' pages and the view', async () => {
+    await teacher('task', { task: ELLIPSE });
+    await teacher('clear', {});
+    const view = await openView();
+    await until(view, () => document.getElementById('Points').textContent === '0', undefined, 'an empty class');
+    const learners = [];
+    for (const conditions of [WORKED_EXAMPLE, WORKED_EXAMPLE,
+      // Another ellipse: F1 (−3, 0), F2 (3, 0), 和＝8.
+      [...WORKED_EXAMPLE.slice(0, -3), 'Btn08', 'BtnKettei']]) {
+      const page = await newPage(browser, { width: 1280, height: 800 });
+      await openTanrelo(page, server.url);
+      await pressAll(page, conditions);
+      learners.push(page);
+    }
+    // Hits of the class's ellipse from both, a miss from one.
+    // Only the page in front draws frames: each learner's in turn.
+    const click = async (page, x, y) => {
+      await page.raw.bringToFront();
+      await clickArea(page, x, y);
+    };
+    await click(learners[0], ...VERTICES[0]);
+    await click(learners[0], ...CENTRE);
+    await click(learners[1], ...VERTICES[1]);
+    await click(learners[1], ...VERTICES[2]);
+    await until(view, () => document.getElementById('Points').textContent === '3'
+      && document.getElementById('Learners').textContent === '2', undefined, 'three points of two learners');
+    // A hit of the other ellipse (its vertex (4, 0)) adds nothing.
+    await click(learners[2], 462, 330);
+    await new Promise((resolve) => { setTimeout(resolve, 1000); });
+    const state = await teacher('state');
+    assert.deepEqual([state.learners, state.points], [2, 3]);
+    assert.deepEqual([(await shown(view)).learners, (await shown(view)).points], ['2', '3']);
+    // Paused, a learner's hit waits or is dropped, and is not counted.
+    await view.raw.bringToFront();
+    await view.raw.click('#Open');
+    await until(view, () => document.getElementById('Intake').textContent === '一時停止中', undefined, 'paused');
+    await click(learners[0], ...VERTICES[3]);
+    await view.raw.bringToFront();
+    await new Promise((resolve) => { setTimeout(resolve, 1000); });
+    assert.equal((await teacher('state')).points, 3);
+    await view.raw.click('#Open');
+    // The saved picture is the view's.
+    const folder = path.join(root, 'whole');
+    await downloadsTo(view, folder);
+    await view.raw.click('#SavePng');
+    assert.deepEqual(await pngPixels(view, await saved(folder, 'tanrelo-class.png')), await canvasPixels(view));
+    await view.raw.click('#Clear');
+    await view.raw.click('#ClearYes');
+    await until(view, () => document.getElementById('Points').textContent === '0', undefined, 'cleared');
+    for (const page of learners) {
+      // The hit made while paused is refused, as it should be.
+      const problems = (await page.problems()).filter((p) => !/409 .*\/class\/hits\)?$/.test(p));
+      assert.deepEqual(problems, []);
+      await page.close();
+    }
+    await view.close();
+  });
 
   test('a class\'s ellipse at a projector\'s sizes', { skip: !process.env.TANRELO_TEACHER_SHOTS }, async () => {
     await teacher('task', { task: ELLIPSE });
