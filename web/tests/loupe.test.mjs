@@ -264,14 +264,39 @@ engineTest('a slide off the drawing area and a second finger cancel: nothing is 
   await page.close();
 });
 
-engineTest('a mouse places P as it presses, with no loupe', async (ctx) => {
+// A pen's press and lift at (x, y), `during` between them: Chromium's
+// protocol names the pointer's type (Firefox's and WebKit's drivers have no
+// pen).
+async function penPress(page, x, y, during) {
+  const cdp = await page.raw.createCDPSession();
+  const pen = (type) => cdp.send('Input.dispatchMouseEvent',
+    { type, x, y, button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: 1, pointerType: 'pen' });
+  await pen('mousePressed');
+  await during();
+  await pen('mouseReleased');
+  await cdp.detach();
+}
+
+engineTest('a mouse and a pen place P as they press, with no loupe', async (ctx) => {
   const page = await ctx.open({ width: 1366, height: 768 });
   await enterWorkedExample(page, { touch: false });
   const p = await fingerPoint(page, 330, 198);
   await withFrame(page, () => page.down(p.x, p.y));
   assert.equal((await loupe(page)).shown, false, 'no loupe for a mouse');
-  await expectPicture(page, [...WORKED_EXAMPLE, `click:${p.pixel.join(',')}`], 'P placed as the mouse pressed');
+  const actions = [...WORKED_EXAMPLE, `click:${p.pixel.join(',')}`];
+  await expectPicture(page, actions, 'P placed as the mouse pressed');
   await page.up();
+  if (ctx.engine.name === 'chromium') {
+    // P is there while the pen is still down.
+    const q = await fingerPoint(page, 300, 250);
+    const frames = await frameCount(page);
+    await penPress(page, q.x, q.y, async () => {
+      await waitFor(page, (n) => Number(document.documentElement.dataset.frame) > n, frames, { what: 'the pen\'s frame' });
+      assert.equal((await loupe(page)).shown, false, 'no loupe for a pen');
+    });
+    actions.push(`click:${q.pixel.join(',')}`);
+    await expectPicture(page, actions, 'P placed as the pen pressed');
+  }
   await expectNoProblems(page);
   await page.close();
 });
