@@ -18,7 +18,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {
-  WORKED_EXAMPLE, clickArea, engineTest, expectNoProblems, openTanrelo, pressAll, startServer, waitFor,
+  WORKED_EXAMPLE, clickArea, engineTest, expectNoProblems, openTanrelo, pressAll, settle, startServer, waitFor,
 } from './harness.mjs';
 import { PROFILES } from './profiles.mjs';
 
@@ -36,7 +36,9 @@ const SPAN = 20;  // the zoom bar's first position's ViewSpan
 // next hits are answered (a status, or 'drop' for no answer at all). Every
 // class request the page makes is kept in requests, in order.
 async function fakeClass(page, { task = TASK, open = true, yours = 0, answers = 'class' } = {}) {
-  const lesson = { task, open, yours, requests: [], faults: [], unreachable: false };
+  // holdPolls: the next questions of the task are held, each answered
+  // with the state of when it came, once releasePolls() is called.
+  const lesson = { task, open, yours, requests: [], faults: [], unreachable: false, holdPolls: false, held: [] };
   const json = (status, body) => ({
     status, contentType: 'application/json', headers: { 'Cache-Control': 'no-store' }, body: JSON.stringify(body),
   });
@@ -55,7 +57,9 @@ async function fakeClass(page, { task = TASK, open = true, yours = 0, answers = 
     } else if (answers !== 'class') {
       r.respond({ status: 404, contentType: 'text/plain', body: 'Not Found' });
     } else if (url.pathname === '/class/task' && r.method() === 'GET') {
-      r.respond(json(200, { task: lesson.task, open: lesson.open, yours: lesson.yours }));
+      const answer = json(200, { task: lesson.task, open: lesson.open, yours: lesson.yours });
+      if (lesson.holdPolls) lesson.held.push(() => r.respond(answer));
+      else r.respond(answer);
     } else if (url.pathname === '/class/hits' && r.method() === 'POST') {
       const fault = lesson.faults.shift();
       if (fault) r.respond(json(fault, {}));
@@ -67,6 +71,7 @@ async function fakeClass(page, { task = TASK, open = true, yours = 0, answers = 
     }
   });
   lesson.hits = () => lesson.requests.filter((q) => q.path === '/class/hits');
+  lesson.releasePolls = () => Promise.all(lesson.held.splice(0).map((answer) => answer()));
   return lesson;
 }
 
@@ -148,6 +153,29 @@ engineTest('in a class, a hit of the class\'s task is sent once, a miss is not',
     return urls.filter((url) => url.includes('/class/'));
   });
   assert.deepEqual(kept, [], 'class requests in the worker\'s cache');
+  await page.close();
+});
+
+engineTest('a poll that left before a hit was answered does not undo the hit\'s count', CHROMIUM_ONLY, async (ctx) => {
+  const { page, lesson } = await openInClass(ctx);
+  await lineSays(page, 'あなたの点 0');
+  await pressAll(page, WORKED_EXAMPLE);
+  // The page's next poll is held with the class's state before the hit.
+  lesson.holdPolls = true;
+  const deadline = Date.now() + 10000;  // the page asks every 3 s
+  while (lesson.held.length === 0 && Date.now() < deadline) await sleep(50);
+  assert.equal(lesson.held.length, 1, 'a poll on its way');
+  lesson.holdPolls = false;
+  await clickArea(page, ...HIT);
+  await lineSays(page, 'あなたの点 1');
+  const finished = new Promise((resolve) => {
+    page.raw.on('requestfinished', (r) => { if (r.url().includes('/class/task')) resolve(); });
+  });
+  await lesson.releasePolls();
+  await finished;
+  await settle(page);
+  assert.equal(await classLine(page), 'クラス　あなたの点 1', 'the line after the late answer');
+  await expectNoProblems(page);
   await page.close();
 });
 
