@@ -75,36 +75,38 @@ async function landedOn(page, p) {
   return aim;
 }
 
+// What the page saw of the finger: how many touch moves it has had, and
+// each last touch event's point with where the area was then, for a
+// failure's report.
+function watchFinger(page) {
+  return page.evaluate((id) => {
+    if (window.fingerSeen) return window.fingerMoves;
+    window.fingerSeen = [];
+    window.fingerMoves = 0;
+    for (const type of ['pointerdown', 'pointermove']) {
+      window.addEventListener(type, (e) => {
+        if (e.pointerType !== 'touch') return;
+        if (type === 'pointermove') window.fingerMoves += 1;
+        const r = document.getElementById(id).getBoundingClientRect();
+        window.fingerSeen.push([type, e.clientX, e.clientY, r.left, r.top, r.width, window.scrollY]);
+        window.fingerSeen.splice(0, window.fingerSeen.length - 4);
+      }, true);
+    }
+    return window.fingerMoves;
+  }, DRAWING_ID);
+}
+
 // The first finger, by the page's own helpers; a second through puppeteer's
 // handle for it.
 const finger = {
-  // What the page saw of the finger, for a failure's report: each touch
-  // event's point and where the area was then.
   async down(page, x, y) {
-    await page.evaluate((id) => {
-      if (window.fingerSeen) return;
-      window.fingerSeen = [];
-      for (const type of ['pointerdown', 'pointermove']) {
-        window.addEventListener(type, (e) => {
-          if (e.pointerType !== 'touch') return;
-          const r = document.getElementById(id).getBoundingClientRect();
-          window.fingerSeen.push([type, e.clientX, e.clientY, r.left, r.top, r.width, window.scrollY]);
-          window.fingerSeen.splice(0, window.fingerSeen.length - 4);
-        }, true);
-      }
-    }, DRAWING_ID);
+    await watchFinger(page);
     await page.down(x, y, { touch: true });
   },
   // Each slide waits until the page has had it, so that the aim's steps are
   // the test's steps however the engine batches moves.
   async move(page, x, y) {
-    const seen = await page.evaluate(() => {
-      if (window.fingerMoves === undefined) {
-        window.fingerMoves = 0;
-        window.addEventListener('pointermove', (e) => { if (e.pointerType === 'touch') window.fingerMoves += 1; }, true);
-      }
-      return window.fingerMoves;
-    });
+    const seen = await watchFinger(page);
     await page.move(x, y, { touch: true });
     await waitFor(page, (n) => window.fingerMoves > n, seen, { what: 'the finger\'s slide' });
   },
