@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import {
   WORKED_EXAMPLE, WORKED_LABELS, designControls, engineTest, expectEntry, expectNoProblems, expectPicture, expectPictureNear,
   position,
-  pressAll, pressAreaNear, settle, view, waitFor, withFrame, press, activeId,
+  pressAll, pressAreaNear, settle, view, withFrame, press, activeId,
 } from './harness.mjs';
 import { PROFILES } from './profiles.mjs';
 
@@ -197,8 +197,7 @@ engineTest('taps count at once: no double-tap zoom, selection or callout on the 
       key.addEventListener('pointerup', () => window.tapTimes.push(['up', performance.now()]));
       key.addEventListener('click', () => window.tapTimes.push(['click', performance.now()]));
     });
-    await press(page, 'Btn05', { touch: true });
-    await waitFor(page, () => window.tapTimes.some(([kind]) => kind === 'click'), undefined, { what: 'the click of a tap' });
+    await press(page, 'Btn05', { touch: true });  // returns once the tap's click has come
     const times = Object.fromEntries(await page.evaluate(() => window.tapTimes));
     assert.ok(times.click - times.up < 250, `the click came ${times.click - times.up} ms after the finger lifted`);
     expectEntry(await view(page), { selected: 'SbnX1Zahyo', labels: [' ５', '', '', '', ''] }, 'after the tap on ５');
