@@ -1,6 +1,7 @@
 #include "exercise/ClassTask.h"
 
 #include <cmath>
+#include <utility>
 
 #include "exercise/DirectrixLocus.h"
 #include "exercise/DirectrixState.h"
@@ -145,6 +146,15 @@ std::string TaskText(const ClassTask& task) {
   }
   return std::string(kFociWord) + " " + point(task.A, task.B) + " " + point(task.C, task.D) + " " +
          std::string(task.Mode == kKyoriModeWa ? kSumWord : kDiffWord) + " " + n(task.Value);
+}
+
+ClassTask Canonical(const ClassTask& task) {
+  ClassTask kept = task;
+  if (kept.Kind == TaskKind::Foci && std::pair(kept.C, kept.D) < std::pair(kept.A, kept.B)) {
+    std::swap(kept.A, kept.C);
+    std::swap(kept.B, kept.D);
+  }
+  return kept;
 }
 
 std::optional<ClassTask> ParseTask(std::string_view text) {

@@ -44,6 +44,11 @@ struct ClassTask {
 };
 
 std::string TaskText(const ClassTask& task);
+
+// The task as the class keeps it: two foci typed in either order are one
+// curve, and are kept with the smaller (x, then y) first. A focus and a
+// directrix are kept as they are.
+ClassTask Canonical(const ClassTask& task);
 std::optional<ClassTask> ParseTask(std::string_view text);
 
 // The task the exercise's confirmed conditions set, once a click has been

@@ -373,5 +373,34 @@ TEST(IsZoomSpan, IsTrueExactlyForTheSpansOfTheZoomBar) {
   }
 }
 
+// Two foci typed in either order are one curve: one task for the class,
+// and the same hit or miss for every pixel of the area.
+TEST(Canonical, TheFociInEitherOrderAreOneTaskWithTheSameHits) {
+  const struct {
+    const char* typed;
+    const char* kept;
+  } rows[] = {
+      {"foci 3,0 -3,0 sum 10", "foci -3,0 3,0 sum 10"},
+      {"foci -3,0 3,0 sum 10", "foci -3,0 3,0 sum 10"},
+      {"foci 0,4 0,-4 diff 5", "foci 0,-4 0,4 diff 5"},
+      {"foci 2,-1 2,-7 diff 3", "foci 2,-7 2,-1 diff 3"},
+      {"foci 1,1 1,1 sum 4", "foci 1,1 1,1 sum 4"},
+      {"directrix 0,2 y=-2 e=10", "directrix 0,2 y=-2 e=10"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.typed);
+    const auto typed = ParseTask(row.typed);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(TaskText(Canonical(*typed)), row.kept);
+    const auto kept = Canonical(*typed);
+    for (std::int32_t y = 0; y < 660; y += 3)
+      for (std::int32_t x = 0; x < 660; x += 3) {
+        const auto a = TestClick(*typed, x, y, 20), b = TestClick(kept, x, y, 20);
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(a->Hit, b->Hit) << x << ", " << y;
+      }
+  }
+}
+
 }  // namespace
 }  // namespace tanrelo::lesson

@@ -125,13 +125,15 @@ EMSCRIPTEN_KEEPALIVE void tw_strip_taken() { TheWebExercise().Strip().writes.cle
 
 // The last press on the drawing area as a class takes it (ClassClick in
 // WebPage.h): the text of the task its conditions set when the exercise
-// tested it (TaskText; empty when it was not tested), whether the class's
+// tested it (TaskText of the class's form of it, Canonical, so that a class
+// set with the foci the other way round is the learner's too; empty when it
+// was not tested), whether the class's
 // test finds it a hit (1) or not (0), and its pixel and ViewSpan. The text
 // stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* tw_class_task() {
   static std::string text;
   const auto& task = TheWebExercise().LastClick().Task;
-  text = task ? tanrelo::lesson::TaskText(*task) : std::string();
+  text = task ? tanrelo::lesson::TaskText(tanrelo::lesson::Canonical(*task)) : std::string();
   return text.c_str();
 }
 EMSCRIPTEN_KEEPALIVE std::int32_t tw_class_hit() { return TheWebExercise().LastClick().Hit ? 1 : 0; }
