@@ -32,10 +32,14 @@ struct BenchFile {
   fs::path path;
 };
 
+// The class the benchmarks work in: the first a fresh store opens.
+constexpr ClassId kClass = 1;
+
 std::unique_ptr<ClassStore> OpenStore(const fs::path& file, benchmark::State& state) {
   std::string error;
   auto store = ClassStore::Open(file, error);
   if (!store) state.SkipWithError(error.c_str());
+  else if (store->OpenClass("", 0, true).Id != kClass) state.SkipWithError("the first class is not the first");
   return store;
 }
 
@@ -49,7 +53,7 @@ void BM_AddHit(benchmark::State& state, const char* name) {
   int round = 0;
   for (auto _ : state) {
     const std::string learner = "learner" + std::to_string(seq % 30) + "-" + std::to_string(round);
-    benchmark::DoNotOptimize(store->AddHit(learner, seq, kEllipse, {1.5f, -2.25f}, yours));
+    benchmark::DoNotOptimize(store->AddHit(kClass, learner, seq, kEllipse, {1.5f, -2.25f}, yours));
     if (++seq % (30 * kZanzoCapacity) == 0) ++round;  // new learners before the old ones are full
   }
 }
@@ -62,7 +66,7 @@ std::unique_ptr<ClassStore> FullClass(const fs::path& file, benchmark::State& st
   if (!store) return store;
   std::int32_t yours = 0;
   for (std::int64_t seq = 0; seq < 30 * kZanzoCapacity; ++seq)
-    store->AddHit("learner" + std::to_string(seq % 30), seq, kEllipse, {1.5f, -2.25f}, yours);
+    store->AddHit(kClass, "learner" + std::to_string(seq % 30), seq, kEllipse, {1.5f, -2.25f}, yours);
   return store;
 }
 
@@ -73,7 +77,7 @@ void BM_AddHitAgain(benchmark::State& state) {
   std::int64_t seq = 0;
   std::int32_t yours = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(store->AddHit("learner" + std::to_string(seq % 30), seq, kEllipse, {0, 0}, yours));
+    benchmark::DoNotOptimize(store->AddHit(kClass, "learner" + std::to_string(seq % 30), seq, kEllipse, {0, 0}, yours));
     seq = (seq + 1) % (30 * kZanzoCapacity);
   }
 }
@@ -83,7 +87,7 @@ void BM_StateOfAFullClass(benchmark::State& state) {
   const BenchFile file("class_store_bench_state.sqlite3");
   auto store = FullClass(file.path, state);
   if (!store) return;
-  for (auto _ : state) benchmark::DoNotOptimize(store->State());
+  for (auto _ : state) benchmark::DoNotOptimize(store->State(kClass));
 }
 BENCHMARK(BM_StateOfAFullClass);
 
@@ -91,7 +95,7 @@ void BM_HitsOfAFullClass(benchmark::State& state) {
   const BenchFile file("class_store_bench_hits.sqlite3");
   auto store = FullClass(file.path, state);
   if (!store) return;
-  for (auto _ : state) benchmark::DoNotOptimize(store->Hits());
+  for (auto _ : state) benchmark::DoNotOptimize(store->Hits(kClass));
 }
 BENCHMARK(BM_HitsOfAFullClass);
 

@@ -44,7 +44,7 @@ async function startServer(lesson) {
   const teacher = (await it.next()).value;
   lines.close();
   child.stdout.resume();
-  const key = new URL(teacher).hash.replace(/^#key=/, '');
+  const key = new URLSearchParams(new URL(teacher).hash.slice(1)).get('key');
   return { child, port, key };
 }
 

@@ -1,42 +1,79 @@
-// The class's routes on the class server: the learners' task and hits, and
-// the teacher's view (its state, its actions, its picture, its points and
-// its live stream), all kept in one lesson (ClassStore). The requests and
-// their answers are those of docs/class-server.md.
+// The classes' routes on the class server: the learners' task and hits, and
+// each teacher's view (its state, its actions, its picture, its points, its
+// join code's QR code and its live stream), all kept in the lessons' store
+// (ClassStore). The requests and their answers are those of
+// docs/class-server.md.
 //
-// The teacher is told apart by a secret of 128 random bits, made at start
-// and shown only on the teacher's terminal; every teacher request carries it
-// as `Authorization: Bearer SECRET`.
+// A class is found by its join code in the path (/class/CODE/...). On a
+// teacher's laptop the server holds one class of its own, opened at start,
+// which the routes without a code serve too, so that learners type only the
+// laptop's address. On a board's service classes are opened by teachers who
+// know the board's teacher pass.
+//
+// Each class's teacher is told apart by a secret of 128 random bits, made
+// when the class is opened and kept only as its hash; every teacher request
+// carries it as `Authorization: Bearer SECRET`.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ClassServer.h"
 #include "ClassStore.h"
 
 namespace tanrelo::server {
 
-// Requests from one source (a learner, an address) counted over the last
-// second; more than the limit are refused.
+// Requests from one source (a learner, an address) counted over a window of
+// time; more than the limit in one window are refused.
 class RateLimit {
  public:
-  explicit RateLimit(int perSecond) : perSecond_(perSecond) {}
+  explicit RateLimit(int perWindow, std::chrono::seconds window = std::chrono::seconds(1))
+      : perWindow_(perWindow), window_(window) {}
   // Counts one request from `source` at `now`; false when it is one too many.
   bool take(const std::string& source, std::chrono::steady_clock::time_point now);
+  // Whether `source` has used up its window, without counting.
+  bool exhausted(const std::string& source, std::chrono::steady_clock::time_point now);
 
  private:
   struct Window {
     std::chrono::steady_clock::time_point start;
     int count = 0;
   };
-  int perSecond_;
+  int perWindow_;
+  std::chrono::seconds window_;
   std::mutex lock_;
   std::map<std::string, Window> windows_;
+};
+
+struct RoutesOptions {
+  // A board's service: no class of its own; teachers open classes with the
+  // pass in passFile. Otherwise a laptop: one class, opened (or taken up
+  // again) at start, whose teacher's secret is laptopSecret.
+  bool board = false;
+  std::filesystem::path passFile;
+  std::string laptopSecret;
+  // On a laptop, the teacher's routes answer other computers too (by
+  // default only this one).
+  bool teacherAnywhere = false;
+  // The proxies whose X-Real-IP and X-Forwarded-Proto are believed.
+  std::vector<std::string> trustedProxies;
+  // The origin learners open (https://tanrelo.example.jp); empty: the
+  // request's own Host.
+  std::string publicUrl;
+  // A class with no change for idleTime closes; a closed class is deleted
+  // keepTime after it closed. The sweep that does both runs every
+  // sweepEvery.
+  std::chrono::seconds idleTime = std::chrono::hours(6);
+  std::chrono::seconds keepTime = std::chrono::hours(24 * 14);
+  std::chrono::seconds sweepEvery = std::chrono::minutes(1);
 };
 
 class ClassRoutes {
@@ -45,11 +82,18 @@ class ClassRoutes {
   // second to the learners' routes (a few learners may share one address).
   static constexpr int kLearnerHitsPerSecond = 10;
   static constexpr int kAddressRequestsPerSecond = 40;
+  // Wrong join codes, and wrong teacher passes, an address may try in an
+  // hour; beyond that it is refused (429) until the hour has passed. A
+  // class of 40 behind one school address that mistypes now and then stays
+  // well below it.
+  static constexpr int kMissesPerHour = 60;
   // Live streams open at once, and from one address.
-  static constexpr int kStreams = 16;
+  static constexpr int kStreams = 128;
   static constexpr int kStreamsPerAddress = 4;
   // The longest body of a teacher's action.
   static constexpr size_t kMaxTeacherBody = 1024;
+  // The longest teacher pass read from its file.
+  static constexpr size_t kMaxPass = 4096;
   // How often an idle stream says it is still there.
   static constexpr std::chrono::seconds kKeepAlive{15};
 
@@ -57,34 +101,51 @@ class ClassRoutes {
   // Empty when that source fails.
   static std::string NewSecret();
 
-  ClassRoutes(ClassStore& store, std::string secret);
+  // Throws std::runtime_error when the laptop's class cannot be opened.
+  ClassRoutes(ClassStore& store, RoutesOptions options);
   ~ClassRoutes();
   ClassRoutes(const ClassRoutes&) = delete;
   ClassRoutes& operator=(const ClassRoutes&) = delete;
 
-  // Adds the routes under /class/ to the server, and ends the live streams
-  // when it stops. Before the server runs.
+  // The laptop's class (none on a board's service).
+  std::optional<ClassRecord> laptopClass() const { return laptop_; }
+
+  // Adds the routes under /class/ to the server, starts the sweep of idle
+  // and old classes, and ends both when the server stops. Before the server
+  // runs.
   void addTo(ClassServer& server);
 
-  // Ends the live streams and refuses new ones.
+  // Ends the live streams and the sweep, and refuses new streams.
   void stop();
 
+  // Runs the sweep once now (the sweep thread calls it on its schedule).
+  Swept sweep();
+
  private:
-  bool teacher(const httplib::Request& request, httplib::Response& response) const;
+  struct Found;
+  std::string addressOf(const httplib::Request& request) const;
+  std::optional<ClassRecord> classOf(const httplib::Request& request, httplib::Response& response);
+  bool teacher(const httplib::Request& request, httplib::Response& response, const ClassRecord& record) const;
+  std::string joinAddress(const httplib::Request& request, const ClassRecord& record) const;
   void changed();
-  std::shared_ptr<const std::string> png();
+  std::shared_ptr<const std::string> png(ClassId id);
 
   void task(const httplib::Request& request, httplib::Response& response);
   void hit(const httplib::Request& request, httplib::Response& response);
-  void events(const httplib::Request& request, httplib::Response& response);
+  void open(const httplib::Request& request, httplib::Response& response);
+  void laptopKey(const httplib::Request& request, httplib::Response& response);
+  void teacherGet(const httplib::Request& request, httplib::Response& response, const std::string& name);
+  void events(const httplib::Request& request, httplib::Response& response, const ClassRecord& record);
   void action(const httplib::Request& request, httplib::Response& response, const std::string& name);
 
   ClassStore& store_;
-  const std::string secret_;
+  const RoutesOptions options_;
+  std::optional<ClassRecord> laptop_;
   RateLimit learners_{kLearnerHitsPerSecond};
   RateLimit addresses_{kAddressRequestsPerSecond};
+  RateLimit misses_{kMissesPerHour, std::chrono::hours(1)};
 
-  // The streams: woken when the lesson changes or the server stops.
+  // The streams: woken when a lesson changes or the server stops.
   std::mutex streamLock_;
   std::condition_variable wake_;
   std::uint64_t changes_ = 0;
@@ -92,10 +153,16 @@ class ClassRoutes {
   int streams_ = 0;
   std::map<std::string, int> streamsFrom_;
 
-  // The picture of the last version drawn.
+  // The sweep's thread, woken early by stop().
+  std::thread sweeper_;
+
+  // The picture of the last version drawn, for each class asked.
+  struct Picture {
+    std::int64_t version = -1;
+    std::shared_ptr<const std::string> png;
+  };
   std::mutex pictureLock_;
-  std::int64_t pictureVersion_ = -1;
-  std::shared_ptr<const std::string> picture_;
+  std::map<ClassId, Picture> pictures_;
 };
 
 }  // namespace tanrelo::server

@@ -47,7 +47,7 @@ public:
   void beginRequest() {
     deadline_ = Clock::now() + timeout_;
     bytes_ = 0;
-    timedOut_ = tooLarge_ = closeAfter_ = headEnded_ = routed_ = false;
+    timedOut_ = tooLarge_ = closeAfter_ = headEnded_ = routed_ = malformed_ = false;
     headLines_ = lineLength_ = 0;
   }
 
@@ -65,6 +65,9 @@ public:
   // Set when a route gave the answer: its status and body are its own.
   bool routed() const { return routed_; }
   void setRouted() { routed_ = true; }
+  // Set when the request's head itself is at fault, whatever its method.
+  bool malformed() const { return malformed_; }
+  void setMalformed() { malformed_ = true; }
 
   // Whether the client has closed its end (or the server shut it).
   bool peerClosed() const {
@@ -158,7 +161,7 @@ private:
   std::chrono::milliseconds timeout_;
   Clock::time_point deadline_{};
   size_t bytes_ = 0;
-  bool timedOut_ = false, tooLarge_ = false, closeAfter_ = false, routed_ = false;
+  bool timedOut_ = false, tooLarge_ = false, closeAfter_ = false, routed_ = false, malformed_ = false;
   bool headEnded_ = false, lastWasReturn_ = false;
   size_t headLines_ = 0, lineLength_ = 0;
   std::array<char, 16384> buffer_{};
@@ -186,6 +189,28 @@ std::string_view reason(int status) {
   case 431: return "Request too large";
   default: return "Refused";
   }
+}
+
+// A refusal of a request whose head is at fault: 400 whatever its method,
+// and the connection closed after it.
+httplib::Server::HandlerResponse malformed(httplib::Response &response) {
+  response.status = 400;
+  if (current) {
+    current->setMalformed();
+    current->setCloseAfter();
+  }
+  return httplib::Server::HandlerResponse::Handled;
+}
+
+// Whether the request gives at most one length for its body: the same
+// Content-Length given twice is one, and a length beside Transfer-Encoding
+// is none.
+bool oneLength(const httplib::Request &request) {
+  const size_t lengths = request.get_header_value_count("Content-Length");
+  if (lengths > 0 && request.has_header("Transfer-Encoding")) return false;
+  for (size_t i = 1; i < lengths; ++i)
+    if (request.get_header_value("Content-Length", i) != request.get_header_value("Content-Length", 0)) return false;
+  return true;
 }
 
 bool isOneFilePage(std::string_view path) {
@@ -279,7 +304,7 @@ private:
 
 ClassServer::ClassServer(ServerOptions options)
     : options_(std::move(options)),
-      host_(options_.everywhere ? "0.0.0.0" : "127.0.0.1"),
+      host_(!options_.listen.empty() ? options_.listen : options_.everywhere ? "0.0.0.0" : "127.0.0.1"),
       http_(std::make_unique<Http>(options_.timeout)),
       folder_(std::make_unique<StaticFolder>(options_.folder)) {
   auto &http = *http_;
@@ -304,10 +329,16 @@ ClassServer::ClassServer(ServerOptions options)
     // The request line, the headers and the empty line; the library adds
     // the addresses of both ends to the headers it read.
     constexpr size_t kAddedByLibrary = 4;
-    if (current && current->headLines() + kAddedByLibrary != request.headers.size() + 2) {
-      response.status = 400;
-      return httplib::Server::HandlerResponse::Handled;
-    }
+    if (current && current->headLines() + kAddedByLibrary != request.headers.size() + 2) return malformed(response);
+    // Where the body ends must be beyond doubt: two lengths that disagree,
+    // a length beside a chunked body, or a body on a GET would let what
+    // follows be read as another request (behind a proxy, a request the
+    // proxy never saw).
+    if (!oneLength(request)) return malformed(response);
+    if ((request.method == "GET" || request.method == "HEAD") &&
+        (request.has_header("Transfer-Encoding") ||
+         (request.has_header("Content-Length") && request.get_header_value("Content-Length") != "0")))
+      return malformed(response);
     if (request.method == "GET" || request.method == "HEAD") return httplib::Server::HandlerResponse::Unhandled;
     if (request.method == "POST") {
       const auto post = std::find_if(posts_.begin(), posts_.end(), [&](const PostRoute &route) {
@@ -348,7 +379,7 @@ ClassServer::ClassServer(ServerOptions options)
       current->setCloseAfter();
     }
     if (response.status == 400 && !request.method.empty() && request.method != "GET" && request.method != "HEAD" &&
-        (request.version == "HTTP/1.1" || request.version == "HTTP/1.0"))
+        (request.version == "HTTP/1.1" || request.version == "HTTP/1.0") && !(current && current->malformed()))
       response.status = 405;
     if (response.status == 405) setHeader(response, "Allow", "GET, HEAD");
     setHeader(response, "Connection", "close");
@@ -364,8 +395,10 @@ ClassServer::ClassServer(ServerOptions options)
     http.set_logger([](const httplib::Request &request, const httplib::Response &response) {
       static std::mutex lock;
       const std::scoped_lock hold(lock);
-      std::cerr << request.remote_addr << " \"" << request.method << ' ' << request.target << ' ' << request.version
-                << "\" " << response.status << '\n';
+      // The path without its query, and no address: the log names no
+      // learner (the learner's id travels in a query).
+      std::cerr << '"' << request.method << ' ' << request.path << ' ' << request.version << "\" " << response.status
+                << '\n';
     });
   }
 }

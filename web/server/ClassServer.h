@@ -22,6 +22,7 @@ namespace tanrelo::server {
 struct ServerOptions {
   std::filesystem::path folder;  // the built page
   bool everywhere = false;       // every address of this computer, not only 127.0.0.1
+  std::string listen;            // this address alone (overrides everywhere)
   int port = 8080;               // 0: a free one
   // How long a client may take to send a request, once it has connected or
   // begun one.

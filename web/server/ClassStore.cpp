@@ -1,4 +1,5 @@
-// The lesson in one SQLite file, through one connection behind one lock.
+// The classes' lessons in one SQLite file, through one connection behind one
+// lock.
 //
 // The file is written in write-ahead-log mode with synchronous=NORMAL: a
 // commit is appended to the log (lesson.sqlite3-wal) by a write() before it
@@ -11,19 +12,29 @@
 // hit, several times the cost of the rest of the hit
 // (bench/ClassStoreBench.cpp measures both).
 //
-// The connection holds the file exclusively while it is open, so the
-// settings and counts kept in memory are always the file's, and a second
-// server given the same lesson is refused; the kernel releases the lock of
-// a killed server.
+// One server writes the file while it is open: it holds an flock(2) on it
+// (apart from SQLite's own locks), so the settings and counts kept in memory
+// are always the file's, and a second server given the same lessons is
+// refused; the kernel releases the lock of a killed server. Other programs
+// may read it meanwhile, so the sqlite3 shell's .backup copies it whole
+// while the server runs.
 //
 // The file's format is PRAGMA user_version. A file that is not a lesson
 // (not SQLite, SQLite with other tables, a later format) is refused before
-// anything is written to it.
+// anything is written to it; one of format 1 (a single class, before a
+// server held many) is turned into format 2 in one transaction.
 #include "ClassStore.h"
 
+#include "JoinCode.h"
+#include "Secrets.h"
+
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cassert>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -34,32 +45,42 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The lesson file's format, as PRAGMA user_version.
-constexpr int kLessonFormat = 1;
+// The lesson file's format, as PRAGMA user_version: 1 held one class, 2
+// holds many.
+constexpr int kLessonFormat = 2;
 
-// `lesson` holds one row: what the teacher's view shows besides the hits.
-// `hit` holds every hit ever sent, of every task; `arrival` is its order of
-// arrival (the rowid, so it only grows while the hit with the largest one
-// is kept, and never falls below a kept hit's).
+// `class` holds one row for each class: its code, its teacher's secret as
+// a hash, what the teacher's view shows besides the hits, and its times in
+// Unix seconds (opened, last change, closed: NULL while it is open).
+// `hit` holds every hit ever sent to a class, of every task; `arrival` is
+// its order of arrival (the rowid, so it only grows while the hit with the
+// largest one is kept, and never falls below a kept hit's).
 constexpr const char* kSchema = R"sql(
-CREATE TABLE lesson (
-  id INTEGER PRIMARY KEY CHECK (id = 1),
+CREATE TABLE class (
+  id INTEGER PRIMARY KEY,
+  code TEXT NOT NULL UNIQUE,
+  secret_hash TEXT NOT NULL,
+  laptop INTEGER NOT NULL,
   task TEXT,
   open INTEGER NOT NULL,
   revealed INTEGER NOT NULL,
   span INTEGER NOT NULL,
-  version INTEGER NOT NULL
+  version INTEGER NOT NULL,
+  opened INTEGER NOT NULL,
+  active INTEGER NOT NULL,
+  closed INTEGER
 );
 CREATE TABLE hit (
   arrival INTEGER PRIMARY KEY,
+  class INTEGER NOT NULL REFERENCES class (id),
   learner TEXT NOT NULL,
   seq INTEGER NOT NULL,
   task TEXT NOT NULL,
   x REAL NOT NULL,
   y REAL NOT NULL,
-  UNIQUE (learner, seq)
+  UNIQUE (class, learner, seq)
 );
-CREATE INDEX hit_by_task ON hit (task, learner);
+CREATE INDEX hit_by_task ON hit (class, task, learner);
 )sql";
 
 struct Finalize {
@@ -84,6 +105,9 @@ class Use {
     return Check(sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
   }
   Use& BindNull(int i) { return Check(sqlite3_bind_null(s_, i)); }
+
+  // sqlite3_step's own answer, for a caller that tells a refusal apart.
+  int StepCode() { return sqlite3_step(s_); }
 
   // True while there is a row.
   bool Step() {
@@ -115,33 +139,61 @@ class ClassStore::Db {
  public:
   explicit Db(sqlite3* db) : db_(db) {}
   // Closes once the statements below are finalized; with the log mode, the
-  // log is copied back into the file and removed.
-  ~Db() { sqlite3_close_v2(db_); }
+  // log is copied back into the file and removed. The file's lock goes last:
+  // closing another descriptor of the file would drop SQLite's own locks.
+  ~Db() {
+    Statements = {};
+    sqlite3_close_v2(db_);
+    if (lock_ >= 0) ::close(lock_);
+  }
   Db(const Db&) = delete;
   Db& operator=(const Db&) = delete;
 
-  // The settings as the file holds them, and the counts of the task's hits,
-  // kept here so that the state, asked after every change, reads nothing.
+  // A class's settings as the file holds them, and the counts of its task's
+  // hits, kept here so that the state, asked after every change, reads
+  // nothing.
   struct Settings {
+    ClassRecord Record;
+    std::string SecretHash;
     std::optional<lesson::ClassTask> Task;
     std::string TaskText;  // empty when there is no task
     bool Open = true;
     bool Revealed = false;
     std::int32_t Span = LessonState{}.Span;
     std::int64_t Version = 0;
+    std::int64_t Opened = 0, Active = 0;
+    std::optional<std::int64_t> ClosedAt;
     std::int32_t Learners = 0;
     std::int32_t Points = 0;
   };
 
-  // Checks that the file is a lesson (making one of an empty file), sets the
-  // log mode and reads the settings. Throws with the reason otherwise.
+  // Takes the file for this server alone; throws when another holds it.
+  void Lock(const fs::path& file) {
+    lock_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lock_ < 0) throw std::system_error(errno, std::generic_category(), file.string());
+    if (::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+      busy_ = true;
+      throw std::runtime_error(file.string() + " is in use by another program (another tanrelo-server?)");
+    }
+  }
+
+  // Checks that the file is a lesson (making one of an empty file, turning
+  // one of format 1 into this format), sets the log mode and reads every
+  // class's settings. Throws with the reason otherwise.
   void Prepare(const fs::path& file, bool memory);
 
-  // Whether the last failure was the file being held by another connection.
-  bool Busy() const { return (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_BUSY; }
+  // Whether the last failure was the file being held by another server.
+  bool Busy() const { return busy_ || (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_BUSY; }
 
-  mutable std::mutex Lock;
-  Settings Current;
+  mutable std::mutex Mutex;
+  std::map<ClassId, Settings> Classes;
+
+  // The class's settings; null when there is no such class.
+  Settings* Find(ClassId id) {
+    const auto found = Classes.find(id);
+    return found == Classes.end() ? nullptr : &found->second;
+  }
+  const Settings* Find(ClassId id) const { return const_cast<Db*>(this)->Find(id); }
 
   void Exec(const char* sql) {
     char* message = nullptr;
@@ -154,12 +206,25 @@ class ClassStore::Db {
 
   Use Run(const Statement& s) const { return Use(db_, s); }
 
-  bool Exists(const std::string& learner, std::int64_t seq) const {
-    return Run(findHit_).Bind(1, learner).Bind(2, seq).Step();
+  // Runs `work` in one transaction; rolls back and rethrows when it throws.
+  template <typename Work>
+  void Transaction(Work&& work) {
+    Exec("BEGIN IMMEDIATE");
+    try {
+      work();
+      Exec("COMMIT");
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
   }
-  std::int32_t CountOf(const std::string& learner, const std::string& taskText) const {
-    Use u = Run(countOf_);
-    u.Bind(1, taskText).Bind(2, learner).Step();
+
+  bool Exists(ClassId id, const std::string& learner, std::int64_t seq) const {
+    return Run(Statements.findHit).Bind(1, id).Bind(2, learner).Bind(3, seq).Step();
+  }
+  std::int32_t CountOf(ClassId id, const std::string& learner, const std::string& taskText) const {
+    Use u = Run(Statements.countOf);
+    u.Bind(1, id).Bind(2, taskText).Bind(3, learner).Step();
     return static_cast<std::int32_t>(u.Int(0));
   }
 
@@ -167,54 +232,73 @@ class ClassStore::Db {
   void Count(Settings& s) const {
     s.Learners = s.Points = 0;
     if (!s.Task) return;
-    Use u = Run(counts_);
-    u.Bind(1, s.TaskText).Step();
+    Use u = Run(Statements.counts);
+    u.Bind(1, s.Record.Id).Bind(2, s.TaskText).Step();
     s.Points = static_cast<std::int32_t>(u.Int(0));
     s.Learners = static_cast<std::int32_t>(u.Int(1));
   }
 
-  // A change of the settings, with what else must go with it, in one
+  // A change of a class's settings, with what else must go with it, in one
   // transaction; the settings held here change only once it is committed.
   template <typename Also>
   void Change(const Settings& next, Also&& also) {
-    Exec("BEGIN IMMEDIATE");
-    try {
+    Transaction([&] {
       also();
-      {
-        Use u = Run(writeSettings_);
-        if (next.Task)
-          u.Bind(1, next.TaskText);
-        else
-          u.BindNull(1);
-        u.Bind(2, std::int64_t{next.Open}).Bind(3, std::int64_t{next.Revealed}).Bind(4, std::int64_t{next.Span});
-        u.Bind(5, next.Version).Step();
-      }
-      Exec("COMMIT");
-    } catch (...) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
-    }
-    Current = next;
+      Use u = Run(Statements.writeSettings);
+      if (next.Task)
+        u.Bind(1, next.TaskText);
+      else
+        u.BindNull(1);
+      u.Bind(2, std::int64_t{next.Open}).Bind(3, std::int64_t{next.Revealed}).Bind(4, std::int64_t{next.Span});
+      u.Bind(5, next.Version).Bind(6, next.Active).Bind(7, next.SecretHash);
+      if (next.ClosedAt)
+        u.Bind(8, *next.ClosedAt);
+      else
+        u.BindNull(8);
+      u.Bind(9, next.Record.Id).Step();
+    });
+    Classes[next.Record.Id] = next;
   }
   void Change(const Settings& next) {
     Change(next, [] {});
   }
 
-  void Insert(const std::string& learner, std::int64_t seq, const std::string& taskText, TRealPoint p) {
-    Run(insertHit_)
-        .Bind(1, learner)
-        .Bind(2, seq)
-        .Bind(3, taskText)
-        .Bind(4, static_cast<double>(p.X))
-        .Bind(5, static_cast<double>(p.Y))
+  // A new class's row; false when its code is taken.
+  bool InsertClass(const Settings& s) {
+    Use u = Run(Statements.insertClass);
+    u.Bind(1, s.Record.Code).Bind(2, s.SecretHash).Bind(3, std::int64_t{s.Record.Laptop});
+    u.Bind(4, std::int64_t{s.Open}).Bind(5, std::int64_t{s.Revealed}).Bind(6, std::int64_t{s.Span});
+    u.Bind(7, s.Version).Bind(8, s.Opened);
+    const int rc = u.StepCode();
+    if (rc == SQLITE_CONSTRAINT) return false;
+    if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+    return true;
+  }
+  ClassId LastRow() const { return sqlite3_last_insert_rowid(db_); }
+
+  void DeleteClass(ClassId id) {
+    Run(Statements.deleteHits).Bind(1, id).Step();
+    Run(Statements.deleteClass).Bind(1, id).Step();
+  }
+
+  void Insert(ClassId id, const std::string& learner, std::int64_t seq, const std::string& taskText, TRealPoint p) {
+    Run(Statements.insertHit)
+        .Bind(1, id)
+        .Bind(2, learner)
+        .Bind(3, seq)
+        .Bind(4, taskText)
+        .Bind(5, static_cast<double>(p.X))
+        .Bind(6, static_cast<double>(p.Y))
         .Step();
   }
-  bool AnyHit(const std::string& taskText) const { return Run(anyHit_).Bind(1, taskText).Step(); }
-  void Forget(const std::string& taskText) { Run(clear_).Bind(1, taskText).Step(); }
-  std::vector<StoredHit> HitsOf(const std::string& taskText) const {
+  bool AnyHit(ClassId id, const std::string& taskText) const {
+    return Run(Statements.anyHit).Bind(1, id).Bind(2, taskText).Step();
+  }
+  void Forget(ClassId id, const std::string& taskText) { Run(Statements.clear).Bind(1, id).Bind(2, taskText).Step(); }
+  std::vector<StoredHit> HitsOf(ClassId id, const std::string& taskText) const {
     std::vector<StoredHit> hits;
-    Use u = Run(hits_);
-    u.Bind(1, taskText);
+    Use u = Run(Statements.hits);
+    u.Bind(1, id).Bind(2, taskText);
     while (u.Step()) {
       StoredHit h;
       h.Order = static_cast<std::int64_t>(hits.size()) + 1;
@@ -229,7 +313,12 @@ class ClassStore::Db {
 
  private:
   sqlite3* const db_;
-  Statement findHit_, anyHit_, countOf_, counts_, insertHit_, writeSettings_, readSettings_, clear_, hits_;
+  int lock_ = -1;
+  bool busy_ = false;
+  struct {
+    Statement findHit, anyHit, countOf, counts, insertHit, insertClass, writeSettings, clear, hits, deleteHits,
+        deleteClass;
+  } Statements;
 
   Statement Prepared(const char* sql) {
     sqlite3_stmt* s = nullptr;
@@ -242,13 +331,66 @@ class ClassStore::Db {
     Use u = Run(s);
     return u.Step() ? u.Int(0) : 0;
   }
+  void MakeTables() {
+    Exec(kSchema);
+    Exec(("PRAGMA user_version = " + std::to_string(kLessonFormat)).c_str());
+  }
+  void FromFormat1(const std::string& name);
+  void ReadClasses(const std::string& name);
 };
 
+// Format 1 held one lesson row and its hits: they become one laptop class,
+// with a fresh code and no teacher yet (the laptop's server gives it a
+// secret at each start).
+void ClassStore::Db::FromFormat1(const std::string& name) {
+  if (Number("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('lesson', 'hit')") != 2 ||
+      Number("SELECT count(*) FROM lesson WHERE id = 1") != 1)
+    throw std::runtime_error(name + " is not a lesson: its tables are not a lesson's");
+  const std::string code = NewJoinCode();
+  if (code.empty()) throw std::runtime_error("no random numbers for a join code");
+  Transaction([&] {
+    Exec("ALTER TABLE lesson RENAME TO old_lesson; ALTER TABLE hit RENAME TO old_hit; DROP INDEX hit_by_task;");
+    MakeTables();
+    Statement move = Prepared(
+        "INSERT INTO class (id, code, secret_hash, laptop, task, open, revealed, span, version, opened, active, "
+        "closed) SELECT 1, ?1, '', 1, task, open, revealed, span, version, 0, 0, NULL FROM old_lesson WHERE id = 1");
+    Run(move).Bind(1, code).Step();
+    Exec("INSERT INTO hit (arrival, class, learner, seq, task, x, y) "
+         "SELECT arrival, 1, learner, seq, task, x, y FROM old_hit ORDER BY arrival;"
+         "DROP TABLE old_hit; DROP TABLE old_lesson;");
+  });
+}
+
+void ClassStore::Db::ReadClasses(const std::string& name) {
+  Statement all = Prepared(
+      "SELECT id, code, secret_hash, laptop, task, open, revealed, span, version, opened, active, closed FROM class");
+  Use u = Run(all);
+  while (u.Step()) {
+    Settings s;
+    s.Record.Id = u.Int(0);
+    s.Record.Code = u.Text(1);
+    s.SecretHash = u.Text(2);
+    s.Record.Laptop = u.Int(3) != 0;
+    if (!u.IsNull(4)) {
+      s.TaskText = u.Text(4);
+      s.Task = lesson::ParseTask(s.TaskText);
+      if (!s.Task)
+        throw std::runtime_error(name + " is not a lesson: its task \"" + s.TaskText + "\" is not a task");
+    }
+    s.Open = u.Int(5) != 0;
+    s.Revealed = u.Int(6) != 0;
+    s.Span = static_cast<std::int32_t>(u.Int(7));
+    s.Version = u.Int(8);
+    s.Opened = u.Int(9);
+    s.Active = u.Int(10);
+    if (!u.IsNull(11)) s.ClosedAt = u.Int(11);
+    s.Record.Closed = s.ClosedAt.has_value();
+    Classes[s.Record.Id] = s;
+  }
+  for (auto& [id, s] : Classes) Count(s);
+}
+
 void ClassStore::Db::Prepare(const fs::path& file, bool memory) {
-  // The file is this connection's alone from its first read until it is
-  // closed: the settings and counts held in memory are then the file's, and
-  // a second server given the same lesson is refused at once.
-  Exec("PRAGMA locking_mode = EXCLUSIVE");
   // Read before anything is written: a file that is not a database fails
   // here, and one of another program is recognised by its tables.
   const std::int64_t format = Number("PRAGMA user_version");
@@ -258,11 +400,21 @@ void ClassStore::Db::Prepare(const fs::path& file, bool memory) {
     throw std::runtime_error(name + " is a lesson of a later Tanrelo (format " + std::to_string(format) +
                              ", this one reads " + std::to_string(kLessonFormat) + ")");
   if (format == kLessonFormat) {
-    if (Number("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('lesson', 'hit')") != 2 ||
-        Number("SELECT count(*) FROM lesson WHERE id = 1") != 1)
+    if (Number("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('class', 'hit')") != 2)
+      throw std::runtime_error(name + " is not a lesson: its tables are not a lesson's");
+  } else if (format == 1) {
+    // Checked in full before the file changes, below.
+    if (Number("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('lesson', 'hit')") != 2)
       throw std::runtime_error(name + " is not a lesson: its tables are not a lesson's");
   } else if (format != 0 || tables != 0) {
     throw std::runtime_error(name + " is not a lesson: it is a database of another program");
+  }
+  if (format == 1) {
+    // Its task must read before it is moved.
+    Statement task = Prepared("SELECT task FROM lesson WHERE id = 1");
+    Use u = Run(task);
+    if (u.Step() && !u.IsNull(0) && !lesson::ParseTask(u.Text(0)))
+      throw std::runtime_error(name + " is not a lesson: its task \"" + u.Text(0) + "\" is not a task");
   }
 
   if (!memory) {
@@ -273,51 +425,27 @@ void ClassStore::Db::Prepare(const fs::path& file, bool memory) {
   }
   Exec("PRAGMA synchronous = NORMAL");
 
-  if (format == 0) {
-    Exec("BEGIN IMMEDIATE");
-    try {
-      Exec(kSchema);
-      const Settings fresh;
-      Exec(("INSERT INTO lesson (id, task, open, revealed, span, version) VALUES (1, NULL, " +
-            std::to_string(int{fresh.Open}) + ", " + std::to_string(int{fresh.Revealed}) + ", " +
-            std::to_string(fresh.Span) + ", 0)")
-               .c_str());
-      Exec(("PRAGMA user_version = " + std::to_string(kLessonFormat)).c_str());
-      Exec("COMMIT");
-    } catch (...) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
-    }
-  }
+  if (format == 0) Transaction([&] { MakeTables(); });
+  if (format == 1) FromFormat1(name);
 
-  findHit_ = Prepared("SELECT 1 FROM hit WHERE learner = ?1 AND seq = ?2");
-  anyHit_ = Prepared("SELECT 1 FROM hit WHERE task = ?1 LIMIT 1");
-  countOf_ = Prepared("SELECT count(*) FROM hit WHERE task = ?1 AND learner = ?2");
-  counts_ = Prepared("SELECT count(*), count(DISTINCT learner) FROM hit WHERE task = ?1");
-  insertHit_ = Prepared("INSERT INTO hit (learner, seq, task, x, y) VALUES (?1, ?2, ?3, ?4, ?5)");
-  writeSettings_ = Prepared("UPDATE lesson SET task = ?1, open = ?2, revealed = ?3, span = ?4, version = ?5");
-  readSettings_ = Prepared("SELECT task, open, revealed, span, version FROM lesson WHERE id = 1");
-  clear_ = Prepared("DELETE FROM hit WHERE task = ?1");
-  hits_ = Prepared("SELECT learner, seq, x, y FROM hit WHERE task = ?1 ORDER BY arrival");
+  Statements.findHit = Prepared("SELECT 1 FROM hit WHERE class = ?1 AND learner = ?2 AND seq = ?3");
+  Statements.anyHit = Prepared("SELECT 1 FROM hit WHERE class = ?1 AND task = ?2 LIMIT 1");
+  Statements.countOf = Prepared("SELECT count(*) FROM hit WHERE class = ?1 AND task = ?2 AND learner = ?3");
+  Statements.counts = Prepared("SELECT count(*), count(DISTINCT learner) FROM hit WHERE class = ?1 AND task = ?2");
+  Statements.insertHit =
+      Prepared("INSERT INTO hit (class, learner, seq, task, x, y) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  Statements.insertClass = Prepared(
+      "INSERT INTO class (code, secret_hash, laptop, task, open, revealed, span, version, opened, active, closed) "
+      "VALUES (?1, ?2, ?3, NULL, ?4, ?5, ?6, ?7, ?8, ?8, NULL)");
+  Statements.writeSettings = Prepared(
+      "UPDATE class SET task = ?1, open = ?2, revealed = ?3, span = ?4, version = ?5, active = ?6, "
+      "secret_hash = ?7, closed = ?8 WHERE id = ?9");
+  Statements.clear = Prepared("DELETE FROM hit WHERE class = ?1 AND task = ?2");
+  Statements.hits = Prepared("SELECT learner, seq, x, y FROM hit WHERE class = ?1 AND task = ?2 ORDER BY arrival");
+  Statements.deleteHits = Prepared("DELETE FROM hit WHERE class = ?1");
+  Statements.deleteClass = Prepared("DELETE FROM class WHERE id = ?1");
 
-  {
-    Use u = Run(readSettings_);
-    if (!u.Step()) throw std::runtime_error(name + " is not a lesson: it has no settings");
-    if (!u.IsNull(0)) {
-      Current.TaskText = u.Text(0);
-      Current.Task = lesson::ParseTask(Current.TaskText);
-      if (!Current.Task)
-        throw std::runtime_error(name + " is not a lesson: its task \"" + Current.TaskText + "\" is not a task");
-    }
-    Current.Open = u.Int(1) != 0;
-    Current.Revealed = u.Int(2) != 0;
-    Current.Span = static_cast<std::int32_t>(u.Int(3));
-    Current.Version = u.Int(4);
-  }
-  Count(Current);
-  // Takes the file's lock now rather than at the first hit.
-  Exec("BEGIN EXCLUSIVE");
-  Exec("COMMIT");
+  ReadClasses(name);
 }
 
 ClassStore::ClassStore(std::unique_ptr<Db> db) : db_(std::move(db)) {}
@@ -339,6 +467,7 @@ std::unique_ptr<ClassStore> ClassStore::Open(const fs::path& file, std::string& 
   auto db = std::make_unique<Db>(raw);  // closes the handle even when the open failed
   try {
     if (rc != SQLITE_OK) throw std::runtime_error(file.string() + ": " + sqlite3_errstr(rc));
+    if (!memory) db->Lock(file);
     db->Prepare(file, memory);
   } catch (const std::exception& e) {
     error = e.what();
@@ -351,46 +480,143 @@ std::unique_ptr<ClassStore> ClassStore::Open(const fs::path& file, std::string& 
   return std::unique_ptr<ClassStore>(new ClassStore(std::move(db)));
 }
 
-LessonState ClassStore::State() const {
-  const std::lock_guard guard(db_->Lock);
-  const Db::Settings& s = db_->Current;
+ClassRecord ClassStore::OpenClass(const std::string& secretHash, std::int64_t now, bool laptop) {
+  const std::lock_guard guard(db_->Mutex);
+  Db::Settings s;
+  s.SecretHash = secretHash;
+  s.Record.Laptop = laptop;
+  s.Opened = s.Active = now;
+  // A code taken by a kept class is drawn again; with a thousand classes
+  // kept, one draw in a hundred thousand is.
+  for (;;) {
+    s.Record.Code = NewJoinCode();
+    if (s.Record.Code.empty()) throw std::runtime_error("no random numbers for a join code");
+    bool added = false;
+    db_->Transaction([&] { added = db_->InsertClass(s); });
+    if (added) break;
+  }
+  s.Record.Id = db_->LastRow();
+  db_->Classes[s.Record.Id] = s;
+  return s.Record;
+}
+
+std::optional<ClassRecord> ClassStore::Find(std::string_view code) const {
+  const std::lock_guard guard(db_->Mutex);
+  for (const auto& [id, s] : db_->Classes)
+    if (s.Record.Code == code) return s.Record;
+  return std::nullopt;
+}
+
+std::optional<ClassRecord> ClassStore::LaptopClass() const {
+  const std::lock_guard guard(db_->Mutex);
+  for (auto it = db_->Classes.rbegin(); it != db_->Classes.rend(); ++it)
+    if (it->second.Record.Laptop && !it->second.Record.Closed) return it->second.Record;
+  return std::nullopt;
+}
+
+bool ClassStore::IsTeacher(ClassId id, const std::string& secretHash) const {
+  const std::lock_guard guard(db_->Mutex);
+  const Db::Settings* s = db_->Find(id);
+  return s && SameHash(secretHash, s->SecretHash);
+}
+
+void ClassStore::SetSecret(ClassId id, const std::string& secretHash) {
+  const std::lock_guard guard(db_->Mutex);
+  const Db::Settings* s = db_->Find(id);
+  if (!s) return;
+  Db::Settings next = *s;
+  next.SecretHash = secretHash;
+  db_->Change(next);
+}
+
+void ClassStore::Close(ClassId id, std::int64_t now) {
+  const std::lock_guard guard(db_->Mutex);
+  const Db::Settings* s = db_->Find(id);
+  if (!s || s->ClosedAt) return;
+  Db::Settings next = *s;
+  next.ClosedAt = now;
+  next.Record.Closed = true;
+  ++next.Version;
+  db_->Change(next);
+}
+
+Swept ClassStore::Sweep(std::int64_t now, std::int64_t idleSeconds, std::int64_t keepSeconds) {
+  const std::lock_guard guard(db_->Mutex);
+  Swept swept;
+  std::vector<ClassId> gone;
+  for (auto& [id, s] : db_->Classes) {
+    if (!s.ClosedAt && now - s.Active >= idleSeconds) {
+      Db::Settings next = s;
+      next.ClosedAt = now;
+      next.Record.Closed = true;
+      ++next.Version;
+      db_->Change(next);
+      ++swept.Closed;
+    } else if (s.ClosedAt && now - *s.ClosedAt >= keepSeconds) {
+      gone.push_back(id);
+    }
+  }
+  for (const ClassId id : gone) {
+    db_->Transaction([&] { db_->DeleteClass(id); });
+    db_->Classes.erase(id);
+    ++swept.Deleted;
+  }
+  return swept;
+}
+
+LessonState ClassStore::State(ClassId id) const {
+  const std::lock_guard guard(db_->Mutex);
+  const Db::Settings* s = db_->Find(id);
   LessonState state;
-  state.Task = s.Task;
-  state.Open = s.Open;
-  state.Revealed = s.Revealed;
-  state.Span = s.Span;
-  state.Version = s.Version;
-  state.Learners = s.Learners;
-  state.Points = s.Points;
+  if (!s) {
+    state.Closed = true;
+    return state;
+  }
+  state.Task = s->Task;
+  state.Open = s->Open;
+  state.Revealed = s->Revealed;
+  state.Span = s->Span;
+  state.Version = s->Version;
+  state.Learners = s->Learners;
+  state.Points = s->Points;
+  state.Closed = s->ClosedAt.has_value();
   return state;
 }
 
-AddResult ClassStore::AddHit(const std::string& learner, std::int64_t seq, const lesson::ClassTask& task, TRealPoint p,
-                             std::int32_t& yours) {
-  const std::lock_guard guard(db_->Lock);
-  const Db::Settings& now = db_->Current;
-  const auto countNow = [&] { return now.Task ? db_->CountOf(learner, now.TaskText) : 0; };
+AddResult ClassStore::AddHit(ClassId id, const std::string& learner, std::int64_t seq, const lesson::ClassTask& task,
+                             TRealPoint p, std::int32_t& yours, std::int64_t now) {
+  const std::lock_guard guard(db_->Mutex);
+  yours = 0;
+  const Db::Settings* found = db_->Find(id);
+  if (!found) return AddResult::Closed;
+  const Db::Settings& s = *found;
+  const auto countNow = [&] { return s.Task ? db_->CountOf(id, learner, s.TaskText) : 0; };
   // A hit sent again is answered as the first time it came, whatever
   // happened since.
-  if (db_->Exists(learner, seq)) {
+  if (db_->Exists(id, learner, seq)) {
     yours = countNow();
     return AddResult::Already;
   }
-  if (!now.Open) {
+  if (s.ClosedAt) {
+    yours = countNow();
+    return AddResult::Closed;
+  }
+  if (!s.Open) {
     yours = countNow();
     return AddResult::Paused;
   }
-  Db::Settings next = now;
-  const std::string text = lesson::TaskText(task);
+  Db::Settings next = s;
+  // The same curve is one task, whichever focus was typed first.
+  const std::string text = lesson::TaskText(lesson::Canonical(task));
   if (!next.Task) {
-    next.Task = task;
+    next.Task = lesson::Canonical(task);
     next.TaskText = text;
     db_->Count(next);  // the hits it had, should it have been the class's before
   } else if (next.TaskText != text) {
     yours = countNow();
     return AddResult::OtherTask;
   }
-  const std::int32_t had = db_->CountOf(learner, text);
+  const std::int32_t had = db_->CountOf(id, learner, text);
   if (had >= kZanzoCapacity) {
     yours = had;
     return AddResult::Full;
@@ -398,69 +624,80 @@ AddResult ClassStore::AddHit(const std::string& learner, std::int64_t seq, const
   ++next.Version;
   ++next.Points;
   if (had == 0) ++next.Learners;
-  db_->Change(next, [&] { db_->Insert(learner, seq, text, p); });
+  next.Active = now;
+  db_->Change(next, [&] { db_->Insert(id, learner, seq, text, p); });
   yours = had + 1;
   return AddResult::Added;
 }
 
-std::int32_t ClassStore::HitsOf(const std::string& learner) const {
-  const std::lock_guard guard(db_->Lock);
-  return db_->Current.Task ? db_->CountOf(learner, db_->Current.TaskText) : 0;
+std::int32_t ClassStore::HitsOf(ClassId id, const std::string& learner) const {
+  const std::lock_guard guard(db_->Mutex);
+  const Db::Settings* s = db_->Find(id);
+  return s && s->Task ? db_->CountOf(id, learner, s->TaskText) : 0;
 }
 
-void ClassStore::SetTask(const std::optional<lesson::ClassTask>& task) {
-  const std::lock_guard guard(db_->Lock);
-  if (task == db_->Current.Task) return;
-  Db::Settings next = db_->Current;
-  next.Task = task;
-  next.TaskText = task ? lesson::TaskText(*task) : std::string();
+namespace {
+
+// Runs a teacher's action on the class's settings: `change` edits a copy
+// and says whether anything changed; only then is it written, with the
+// version grown and the class active now.
+template <typename Db, typename Edit>
+void Act(Db& db, ClassId id, std::int64_t now, Edit&& change) {
+  const auto* s = db.Find(id);
+  if (!s) return;
+  auto next = *s;
+  if (!change(next)) return;
   ++next.Version;
-  db_->Count(next);
-  db_->Change(next);
+  next.Active = now;
+  db.Change(next);
 }
 
-void ClassStore::SetOpen(bool open) {
-  const std::lock_guard guard(db_->Lock);
-  if (open == db_->Current.Open) return;
-  Db::Settings next = db_->Current;
-  next.Open = open;
-  ++next.Version;
-  db_->Change(next);
+}  // namespace
+
+void ClassStore::SetTask(ClassId id, const std::optional<lesson::ClassTask>& task, std::int64_t now) {
+  const std::lock_guard guard(db_->Mutex);
+  const auto same = task ? std::optional(lesson::Canonical(*task)) : std::nullopt;
+  Act(*db_, id, now, [&](Db::Settings& next) {
+    if (same == next.Task) return false;
+    next.Task = same;
+    next.TaskText = same ? lesson::TaskText(*same) : std::string();
+    db_->Count(next);
+    return true;
+  });
 }
 
-void ClassStore::SetRevealed(bool revealed) {
-  const std::lock_guard guard(db_->Lock);
-  if (revealed == db_->Current.Revealed) return;
-  Db::Settings next = db_->Current;
-  next.Revealed = revealed;
-  ++next.Version;
-  db_->Change(next);
+void ClassStore::SetOpen(ClassId id, bool open, std::int64_t now) {
+  const std::lock_guard guard(db_->Mutex);
+  Act(*db_, id, now, [&](Db::Settings& next) { return std::exchange(next.Open, open) != open; });
 }
 
-void ClassStore::SetSpan(std::int32_t span) {
+void ClassStore::SetRevealed(ClassId id, bool revealed, std::int64_t now) {
+  const std::lock_guard guard(db_->Mutex);
+  Act(*db_, id, now, [&](Db::Settings& next) { return std::exchange(next.Revealed, revealed) != revealed; });
+}
+
+void ClassStore::SetSpan(ClassId id, std::int32_t span, std::int64_t now) {
   assert(lesson::IsZoomSpan(span));
-  const std::lock_guard guard(db_->Lock);
-  if (span == db_->Current.Span) return;
-  Db::Settings next = db_->Current;
-  next.Span = span;
-  ++next.Version;
-  db_->Change(next);
+  const std::lock_guard guard(db_->Mutex);
+  Act(*db_, id, now, [&](Db::Settings& next) { return std::exchange(next.Span, span) != span; });
 }
 
-void ClassStore::Clear() {
-  const std::lock_guard guard(db_->Lock);
-  const Db::Settings& now = db_->Current;
-  if (!now.Task || !db_->AnyHit(now.TaskText)) return;
-  Db::Settings next = now;
+void ClassStore::Clear(ClassId id, std::int64_t now) {
+  const std::lock_guard guard(db_->Mutex);
+  const Db::Settings* s = db_->Find(id);
+  if (!s || !s->Task || !db_->AnyHit(id, s->TaskText)) return;
+  Db::Settings next = *s;
   ++next.Version;
   next.Learners = next.Points = 0;
-  db_->Change(next, [&] { db_->Forget(next.TaskText); });
+  next.Active = now;
+  db_->Change(next, [&] { db_->Forget(id, next.TaskText); });
 }
 
-std::vector<StoredHit> ClassStore::Hits() const {
-  const std::lock_guard guard(db_->Lock);
-  if (!db_->Current.Task) return {};
-  return db_->HitsOf(db_->Current.TaskText);
+std::vector<StoredHit> ClassStore::Hits(ClassId id) const {
+  const std::lock_guard guard(db_->Mutex);
+  const Db::Settings* s = db_->Find(id);
+  if (!s || !s->Task) return {};
+  return db_->HitsOf(id, s->TaskText);
 }
 
 }  // namespace tanrelo::server

@@ -5,8 +5,6 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +12,6 @@
 #include <fstream>
 #include <set>
 #include <sstream>
-
-extern char **environ;
 
 namespace tanrelo::server {
 
@@ -50,34 +46,6 @@ std::vector<std::string> networkAddresses() {
   for (auto &[other, address] : found)
     if (std::find(addresses.begin(), addresses.end(), address) == addresses.end()) addresses.push_back(address);
   return addresses;
-}
-
-std::optional<std::string> qrCode(const std::string &text) {
-  int out[2];
-  if (::pipe(out) != 0) return std::nullopt;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::string tool = "qrencode", type = "-t", utf8 = "UTF8", margin = "-m", two = "2", word = text;
-  std::array<char *, 7> args{tool.data(), type.data(), utf8.data(), margin.data(), two.data(), word.data(), nullptr};
-  pid_t child = 0;
-  const int spawned = ::posix_spawnp(&child, "qrencode", &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  std::string code;
-  if (spawned == 0) {
-    std::array<char, 4096> chunk{};
-    ssize_t got;
-    while ((got = ::read(out[0], chunk.data(), chunk.size())) > 0) code.append(chunk.data(), static_cast<size_t>(got));
-  }
-  ::close(out[0]);
-  if (spawned != 0) return std::nullopt;
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || code.empty()) return std::nullopt;
-  return code;
 }
 
 }  // namespace tanrelo::server

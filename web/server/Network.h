@@ -1,5 +1,5 @@
 // What the server says when it serves a class: this computer's addresses
-// on its networks, and an address drawn as a QR code for the terminal.
+// on its networks.
 #pragma once
 
 #include <optional>
@@ -12,9 +12,5 @@ namespace tanrelo::server {
 // default route first; loopback left out. Asks the kernel only: nothing is
 // sent anywhere.
 std::vector<std::string> networkAddresses();
-
-// The text as a QR code in the terminal's block characters, or nullopt
-// without qrencode.
-std::optional<std::string> qrCode(const std::string &text);
 
 }  // namespace tanrelo::server

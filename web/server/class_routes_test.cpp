@@ -5,12 +5,15 @@
 #include "ClassRoutes.h"
 #include "ClassServer.h"
 #include "ClassStore.h"
+#include "JoinCode.h"
+#include "Secrets.h"
 
 #include "exercise/ClassTask.h"
 #include "exercise/Plane.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -23,9 +26,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -42,6 +47,8 @@ using namespace std::chrono_literals;
 constexpr const char* kTaskText = "foci -3,0 3,0 sum 10";
 constexpr const char* kOtherTaskText = "foci -2,0 2,0 sum 8";
 constexpr std::int32_t kSpan = 20;
+// The laptop's class: the first the routes open in a fresh store.
+constexpr ClassId kLaptop = 1;
 
 struct Pixel {
   std::int32_t X, Y;
@@ -93,8 +100,8 @@ struct Lesson {
 };
 
 Lesson lessonOf(const ClassStore& store) {
-  Lesson lesson{store.State(), {}};
-  for (const StoredHit& h : store.Hits()) lesson.hits.emplace_back(h.Order, h.Learner, h.Seq, h.Task, h.P.X, h.P.Y);
+  Lesson lesson{store.State(kLaptop), {}};
+  for (const StoredHit& h : store.Hits(kLaptop)) lesson.hits.emplace_back(h.Order, h.Learner, h.Seq, h.Task, h.P.X, h.P.Y);
   return lesson;
 }
 
@@ -108,12 +115,16 @@ class ClassRoutesTest : public ::testing::Test {
     std::string error;
     store = ClassStore::Open(":memory:", error);
     ASSERT_TRUE(store) << error;
-    routes = std::make_unique<ClassRoutes>(*store, secret);
-    ServerOptions options;
-    options.folder = folder;
-    options.port = 0;
-    options.timeout = 5s;
-    server = std::make_unique<ClassServer>(options);
+    routes = std::make_unique<ClassRoutes>(*store, options());
+    if (!options().board) {
+      ASSERT_EQ(routes->laptopClass()->Id, kLaptop);
+      code = routes->laptopClass()->Code;
+    }
+    ServerOptions serving;
+    serving.folder = folder;
+    serving.port = 0;
+    serving.timeout = 5s;
+    server = std::make_unique<ClassServer>(serving);
     routes->addTo(*server);
     ASSERT_TRUE(server->bind(error)) << error;
     runner = std::thread([this] { server->run(); });
@@ -124,6 +135,11 @@ class ClassRoutesTest : public ::testing::Test {
       runner.join();
     }
     fs::remove_all(folder);
+  }
+  virtual RoutesOptions options() const {
+    RoutesOptions laptop;
+    laptop.laptopSecret = secret;
+    return laptop;
   }
 
   httplib::Client client() const {
@@ -137,8 +153,13 @@ class ClassRoutesTest : public ::testing::Test {
   httplib::Result act(const std::string& path, const std::string& body) {
     return client().Post(path.c_str(), teacher(), body, "application/json");
   }
+  // The join address the server gives for a code.
+  std::string join(const std::string& classCode) const {
+    return "http://127.0.0.1:" + std::to_string(server->port()) + "/#class=" + classCode;
+  }
 
   const std::string secret = ClassRoutes::NewSecret();
+  std::string code;  // the laptop's class's
   fs::path folder;
   std::unique_ptr<ClassStore> store;
   std::unique_ptr<ClassRoutes> routes;
@@ -191,14 +212,14 @@ TEST_F(ClassRoutesTest, EveryBadRequestIsRefusedAndChangesNothing) {
       {"pixel above the area", nullptr, post(hitBody(me(), 1, {10, -1})), 422},
       {"span not a zoom span", nullptr, post(hitBody(me(), 1, hits[0], kTaskText, notZoom)), 422},
       {"a miss", nullptr, post(hitBody(me(), 1, clicks().miss)), 422},
-      {"other task", [](ClassStore& s) { s.SetTask(lesson::ParseTask(kOtherTaskText)); },
+      {"other task", [](ClassStore& s) { s.SetTask(kLaptop, lesson::ParseTask(kOtherTaskText)); },
        post(hitBody(me(), 1, hits[0])), 409},
-      {"paused", [](ClassStore& s) { s.SetOpen(false); }, post(hitBody(me(), 1, hits[0])), 409},
+      {"paused", [](ClassStore& s) { s.SetOpen(kLaptop, false); }, post(hitBody(me(), 1, hits[0])), 409},
       {"full: the 101st hit",
        [&](ClassStore& s) {
          std::int32_t yours = 0;
          for (int i = 0; i < 100; ++i)
-           s.AddHit(full, 1000 + i, task, {static_cast<float>(i) / 10, 0}, yours);
+           s.AddHit(kLaptop, full, 1000 + i, task, {static_cast<float>(i) / 10, 0}, yours);
        },
        post(hitBody(full, 1, hits[0])), 409},
       {"body over the cap", nullptr, post(hitBody(me(), 1, hits[0]) + std::string(600, ' ')), 413},
@@ -218,6 +239,22 @@ TEST_F(ClassRoutesTest, EveryBadRequestIsRefusedAndChangesNothing) {
        teacherPost("/class/teacher/zoom", "{\"span\":" + std::to_string(notZoom) + "}"), 400},
       {"zoom a float", nullptr, teacherPost("/class/teacher/zoom", R"({"span":20.0})"), 400},
       {"clear with a member", nullptr, teacherPost("/class/teacher/clear", R"({"all":true})"), 400},
+      // The parser would stop at the NUL and take the first object alone.
+      {"a NUL between two objects", nullptr,
+       teacherPost("/class/teacher/open", std::string(R"({"open":false})") + '\0' + R"({"open":true})"), 400},
+      {"a NUL inside a string", nullptr,
+       teacherPost("/class/teacher/task", std::string(R"({"task":"foci -3,0 3,0 sum 10)") + '\0' + R"("})"), 400},
+      {"close with a member", nullptr, teacherPost("/class/teacher/close", R"({"now":true})"), 400},
+      {"an unknown code", nullptr,
+       [](ClassRoutesTest& t) { return t.client().Get("/class/AAAAAA/task"); }, 404},
+      {"a code of look-alikes", nullptr,
+       [](ClassRoutesTest& t) { return t.client().Get("/class/O0I1L5/task"); }, 404},
+      {"a hit for an unknown code", nullptr,
+       [&](ClassRoutesTest& t) {
+         return t.client().Post("/class/AAAAAA/hits", hitBody(me(), 1, hits[0]), "application/json");
+       },
+       404},
+      {"opening a class on a laptop", nullptr, teacherPost("/class/open", "{}"), 404},
       {"action body over its cap", nullptr,
        teacherPost("/class/teacher/open", "{\"open\":true" + std::string(2000, ' ') + "}"), 413},
   };
@@ -226,10 +263,10 @@ TEST_F(ClassRoutesTest, EveryBadRequestIsRefusedAndChangesNothing) {
     SCOPED_TRACE(c.what);
     // Each row on a lesson of its own hit, so that "changes nothing" is seen.
     std::int32_t yours = 0;
-    store->SetTask(task);
-    store->SetOpen(true);
-    store->Clear();
-    store->AddHit(learnerId(99), row++, task, {1, 2}, yours);
+    store->SetTask(kLaptop, task);
+    store->SetOpen(kLaptop, true);
+    store->Clear(kLaptop);
+    store->AddHit(kLaptop, learnerId(99), row++, task, {1, 2}, yours);
     if (c.before) c.before(*store);
     const Lesson before = lessonOf(*store);
     const auto result = c.ask(*this);
@@ -245,9 +282,9 @@ TEST_F(ClassRoutesTest, EveryBadRequestIsRefusedAndChangesNothing) {
 
   // No secret, or a wrong one, on every teacher route.
   const char* gets[] = {"/class/teacher/state", "/class/teacher/events", "/class/teacher/view.png",
-                        "/class/teacher/points.csv"};
+                        "/class/teacher/points.csv", "/class/teacher/join.svg"};
   const char* posts[] = {"/class/teacher/task", "/class/teacher/open", "/class/teacher/reveal",
-                         "/class/teacher/zoom", "/class/teacher/clear"};
+                         "/class/teacher/zoom", "/class/teacher/clear", "/class/teacher/close"};
   const std::string keys[] = {"", wrong, "Bearer " + secret + "0", "Bearer " + secret.substr(1), "Basic " + secret,
                               secret};
   const Lesson before = lessonOf(*store);
@@ -268,7 +305,7 @@ TEST_F(ClassRoutesTest, EveryBadRequestIsRefusedAndChangesNothing) {
 
 TEST_F(ClassRoutesTest, FloodsAreRefusedAndChangeNothing) {
   // One learner: ten hits a second are taken, the eleventh is refused.
-  store->SetTask(lesson::ParseTask(kTaskText));
+  store->SetTask(kLaptop, lesson::ParseTask(kTaskText));
   const std::string me = learnerId(1);
   for (int seq = 0; seq < ClassRoutes::kLearnerHitsPerSecond; ++seq) {
     const auto result = hit(hitBody(me, seq, clicks().hits[static_cast<size_t>(seq)]));
@@ -301,39 +338,41 @@ TEST_F(ClassRoutesTest, AHitSentTwiceIsStoredOnceAndTheTeacherSeesIt) {
   auto result = client().Get(("/class/task?learner=" + me).c_str());
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 200);
-  EXPECT_EQ(result->body, R"({"open":true,"task":null,"yours":0})");
+  EXPECT_EQ(result->body, R"({"code":")" + code + R"(","open":true,"task":null,"yours":0})");
 
   for (const bool stored : {true, false}) {
     result = hit(hitBody(me, 0, clicks().hits[3]));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200);
     // A hit stored now is answered with the lesson's version that holds it.
-    EXPECT_EQ(result->body, stored ? "{\"stored\":true,\"version\":" + std::to_string(store->State().Version) +
+    EXPECT_EQ(result->body, stored ? "{\"stored\":true,\"version\":" + std::to_string(store->State(kLaptop).Version) +
                                          ",\"yours\":1}"
                                    : std::string("{\"stored\":false,\"yours\":1}"));
   }
   result = client().Get(("/class/task?learner=" + me).c_str());
   ASSERT_TRUE(result);
-  EXPECT_EQ(result->body, std::string("{\"open\":true,\"task\":\"") + kTaskText + "\",\"yours\":1}");
+  EXPECT_EQ(result->body, "{\"code\":\"" + code + "\",\"open\":true,\"task\":\"" + kTaskText + "\",\"yours\":1}");
   // Another learner's count is its own.
   result = client().Get(("/class/task?learner=" + learnerId(3)).c_str());
   ASSERT_TRUE(result);
-  EXPECT_EQ(result->body, std::string("{\"open\":true,\"task\":\"") + kTaskText + "\",\"yours\":0}");
+  EXPECT_EQ(result->body, "{\"code\":\"" + code + "\",\"open\":true,\"task\":\"" + kTaskText + "\",\"yours\":0}");
 
   result = client().Get("/class/teacher/state", teacher());
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 200);
-  const auto state = store->State();
+  const auto state = store->State(kLaptop);
   EXPECT_EQ(state.Points, 1);
   EXPECT_EQ(state.Learners, 1);
-  EXPECT_EQ(result->body, "{\"learners\":1,\"open\":true,\"points\":1,\"revealed\":false,\"span\":" +
+  EXPECT_EQ(result->body, "{\"closed\":false,\"code\":\"" + code + "\",\"join\":\"" + join(code) +
+                              "\",\"learners\":1,\"open\":true,\"points\":1,\"revealed\":false,\"span\":" +
                               std::to_string(state.Span) + ",\"task\":\"" + kTaskText +
                               "\",\"version\":" + std::to_string(state.Version) + "}");
 
   result = client().Get("/class/teacher/points.csv", teacher());
   ASSERT_TRUE(result);
   EXPECT_EQ(result->get_header_value("Content-Disposition"), "attachment; filename=\"tanrelo-class.csv\"");
-  EXPECT_TRUE(result->body.starts_with(std::string(kTaskText) + "\r\norder,x,y\r\n1,")) << result->body;
+  // The task in one quoted cell: a spreadsheet would split it at its commas.
+  EXPECT_TRUE(result->body.starts_with("\"" + std::string(kTaskText) + "\"\r\norder,x,y\r\n1,")) << result->body;
 
   // The picture: a PNG, drawn once for a version.
   const auto png = client().Get("/class/teacher/view.png?download=1", teacher());
@@ -349,16 +388,16 @@ TEST_F(ClassRoutesTest, AHitSentTwiceIsStoredOnceAndTheTeacherSeesIt) {
   result = act("/class/teacher/reveal", R"({"revealed":true})");
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 200);
-  EXPECT_TRUE(store->State().Revealed);
+  EXPECT_TRUE(store->State(kLaptop).Revealed);
   EXPECT_NE(result->body.find("\"revealed\":true"), std::string::npos);
   EXPECT_NE(client().Get("/class/teacher/view.png", teacher())->body, png->body);
   result = act("/class/teacher/clear", "{}");
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 200);
-  EXPECT_EQ(store->State().Points, 0);
+  EXPECT_EQ(store->State(kLaptop).Points, 0);
   result = act("/class/teacher/task", R"({"task":null})");
   ASSERT_TRUE(result);
-  EXPECT_FALSE(store->State().Task);
+  EXPECT_FALSE(store->State(kLaptop).Task);
 }
 
 // The teacher's stream, read on a thread of its own: each data line.
@@ -480,7 +519,7 @@ class RealServer {
     while (std::count(lines.begin(), lines.end(), '\n') < 2 && ::read(out[0], &c, 1) == 1) lines += c;
     ::close(out[0]);
     port_ = std::atoi(lines.c_str());
-    const auto key = lines.find("#key=");
+    const auto key = lines.find("&key=");
     if (key != std::string::npos) secret_ = lines.substr(key + 5, 32);
   }
   ~RealServer() { kill(SIGKILL); }
@@ -580,6 +619,228 @@ TEST(ClassServerKilled, KeepsEveryHitItAnsweredAndNoneTwice) {
   EXPECT_EQ(std::atoi(state->body.substr(state->body.find("\"points\":") + 9).c_str()), points);
   second.kill(SIGTERM);
   fs::remove_all(folder);
+}
+
+// Every route of a class asked with another class's code or secret.
+const char* const kTeacherGets[] = {"state", "events", "view.png", "points.csv", "join.svg"};
+const char* const kTeacherPosts[] = {"task", "open", "reveal", "zoom", "clear", "close"};
+
+std::string bodyOf(const std::string& action) {
+  if (action == "task") return R"({"task":"foci -2,0 2,0 sum 8"})";
+  if (action == "open") return R"({"open":false})";
+  if (action == "reveal") return R"({"revealed":true})";
+  if (action == "zoom") return R"({"span":36})";
+  return "{}";
+}
+
+TEST_F(ClassRoutesTest, AnotherClassesCodeAndSecretOpenNothing) {
+  const std::string otherSecret = ClassRoutes::NewSecret();
+  const ClassRecord other = store->OpenClass(HashSecret(otherSecret), 0);
+  std::int32_t yours = 0;
+  ASSERT_EQ(store->AddHit(kLaptop, learnerId(1), 1, *lesson::ParseTask(kTaskText), {1, 2}, yours), AddResult::Added);
+  ASSERT_EQ(store->AddHit(other.Id, learnerId(2), 1, *lesson::ParseTask(kOtherTaskText), {3, 4}, yours),
+            AddResult::Added);
+  const auto both = [&] { return std::pair(lessonOf(*store), store->State(other.Id)); };
+  const auto before = both();
+
+  // [path prefix, secret]: each class's routes with the other's secret.
+  const std::pair<std::string, std::string> wrong[] = {
+      {"/class/", otherSecret},                 // the laptop's, without a code
+      {"/class/" + code + "/", otherSecret},    // the laptop's, by its code
+      {"/class/" + other.Code + "/", secret},   // the other's
+  };
+  for (const auto& [prefix, key] : wrong) {
+    const httplib::Headers headers{{"Authorization", "Bearer " + key}};
+    for (const char* name : kTeacherGets) {
+      const auto result = client().Get((prefix + "teacher/" + name).c_str(), headers);
+      ASSERT_TRUE(result);
+      EXPECT_EQ(result->status, 401) << prefix << name;
+    }
+    for (const char* name : kTeacherPosts) {
+      const auto result = client().Post((prefix + "teacher/" + name).c_str(), headers, bodyOf(name), "application/json");
+      ASSERT_TRUE(result);
+      EXPECT_EQ(result->status, 401) << prefix << name;
+    }
+  }
+  EXPECT_TRUE(both() == before);
+
+  // A learner of the other class reaches the other class only.
+  const auto task = client().Get(("/class/" + other.Code + "/task?learner=" + learnerId(2)).c_str());
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->body, "{\"code\":\"" + other.Code + "\",\"open\":true,\"task\":\"" + kOtherTaskText +
+                            "\",\"yours\":1}");
+  const auto otherTask = lesson::ParseTask(kOtherTaskText);
+  Pixel there{-1, -1};
+  for (std::int32_t y = 0; y < kDrawingArea.ClientBottom && there.X < 0; ++y)
+    for (std::int32_t x = 0; x < kDrawingArea.ClientRight && there.X < 0; ++x)
+      if (const auto t = lesson::TestClick(*otherTask, x, y, kSpan); t && t->Hit) there = {x, y};
+  const auto sent = client().Post(("/class/" + other.Code + "/hits").c_str(),
+                                  hitBody(learnerId(1), 1, there, kOtherTaskText), "application/json");
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->status, 200) << sent->body;
+  EXPECT_TRUE(lessonOf(*store) == before.first);
+  EXPECT_EQ(store->State(other.Id).Points, 2);
+
+  // And its own secret does what it says, on its own class only.
+  const auto closed = client().Post(("/class/" + other.Code + "/teacher/close").c_str(),
+                                    {{"Authorization", "Bearer " + otherSecret}}, "{}", "application/json");
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(closed->status, 200);
+  EXPECT_NE(closed->body.find("\"closed\":true"), std::string::npos);
+  EXPECT_TRUE(lessonOf(*store) == before.first);
+  const auto late = client().Post(("/class/" + other.Code + "/hits").c_str(),
+                                  hitBody(learnerId(3), 1, there, kOtherTaskText), "application/json");
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->status, 410);
+  const auto gone = client().Get(("/class/" + other.Code + "/task").c_str());
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->status, 410);
+  // Its teacher may still save it, and changes it no more.
+  const auto csv = client().Get(("/class/" + other.Code + "/teacher/points.csv").c_str(),
+                                {{"Authorization", "Bearer " + otherSecret}});
+  ASSERT_TRUE(csv);
+  EXPECT_EQ(csv->status, 200);
+  EXPECT_EQ(std::count(csv->body.begin(), csv->body.end(), '\n'), 4);
+  const auto paused = client().Post(("/class/" + other.Code + "/teacher/open").c_str(),
+                                    {{"Authorization", "Bearer " + otherSecret}}, bodyOf("open"), "application/json");
+  ASSERT_TRUE(paused);
+  EXPECT_EQ(paused->status, 410);
+}
+
+TEST_F(ClassRoutesTest, TheJoinCodesQrCodeIsAnSvgForTheTeacher) {
+  const auto svg = client().Get(("/class/" + code + "/teacher/join.svg").c_str(), teacher());
+  ASSERT_TRUE(svg);
+  EXPECT_EQ(svg->status, 200);
+  EXPECT_EQ(svg->get_header_value("Content-Type"), "image/svg+xml");
+  EXPECT_TRUE(svg->body.starts_with("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ")) << svg->body;
+  const auto laptopKey = client().Get("/class/laptop");
+  ASSERT_TRUE(laptopKey);
+  EXPECT_EQ(laptopKey->body, "{\"code\":\"" + code + "\",\"key\":\"" + secret + "\"}");
+}
+
+// A board's service: classes opened with the teacher pass, and addresses
+// behind the proxy.
+class BoardRoutesTest : public ClassRoutesTest {
+ public:
+  void SetUp() override {
+    passFile = fs::temp_directory_path() / ("tanrelo-pass-" + std::to_string(::getpid()));
+    setPass("correct horse\n");
+    ClassRoutesTest::SetUp();
+  }
+  void TearDown() override {
+    ClassRoutesTest::TearDown();
+    fs::remove(passFile);
+  }
+  RoutesOptions options() const override {
+    RoutesOptions board;
+    board.board = true;
+    board.passFile = passFile;
+    board.trustedProxies = {"127.0.0.1"};
+    return board;
+  }
+  void setPass(const std::string& pass) const { std::ofstream(passFile, std::ios::trunc) << pass; }
+  httplib::Result open(const std::string& pass, const std::string& from = "") {
+    httplib::Headers headers{{"Authorization", "Bearer " + pass}};
+    if (!from.empty()) headers.emplace("X-Real-IP", from);
+    return client().Post("/class/open", headers, "{}", "application/json");
+  }
+  fs::path passFile;
+};
+
+TEST_F(BoardRoutesTest, TeachersWithThePassOpenClassesAndThePassCanChange) {
+  EXPECT_FALSE(routes->laptopClass());
+  // No class without a code.
+  auto result = client().Get("/class/task");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 404);
+  EXPECT_EQ(result->body, R"({"refused":"code"})");
+
+  const struct {
+    const char* what;
+    std::string file;   // the pass file's text, or "-" for no file
+    std::string given;  // the bearer's text
+    int status;
+  } rows[] = {
+      {"the pass", "correct horse\n", "correct horse", 201},
+      {"a wrong pass", "correct horse\n", "correct hors", 401},
+      {"no pass given", "correct horse\n", "", 401},
+      {"the pass in another case", "correct horse\n", "Correct horse", 401},
+      {"a changed pass: the old one", "battery staple\r\n", "correct horse", 401},
+      {"a changed pass: the new one", "battery staple\r\n", "battery staple", 201},
+      {"an empty file", "\n", "", 503},
+      {"no file", "-", "battery staple", 503},
+  };
+  std::set<std::string> codes;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.file == "-") fs::remove(passFile);
+    else setPass(row.file);
+    result = open(row.given);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, row.status) << result->body;
+    if (row.status != 201) continue;
+    const auto opened = nlohmann::json::parse(result->body);
+    const std::string newCode = opened.at("code"), key = opened.at("key");
+    EXPECT_TRUE(IsJoinCode(newCode)) << newCode;
+    EXPECT_EQ(key.size(), 32u);
+    codes.insert(newCode);
+    const auto state = client().Get(("/class/" + newCode + "/teacher/state").c_str(),
+                                    {{"Authorization", "Bearer " + key}});
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->status, 200);
+    EXPECT_NE(state->body.find("\"code\":\"" + newCode + "\""), std::string::npos);
+  }
+  EXPECT_EQ(codes.size(), 2u);
+}
+
+TEST_F(BoardRoutesTest, AnAddressThatKeepsMissingIsThrottledAndTheProxysWordIsItsAddress) {
+  const auto opened = open("correct horse");
+  ASSERT_TRUE(opened);
+  ASSERT_EQ(opened->status, 201);
+  const std::string real = nlohmann::json::parse(opened->body).at("code");
+  const auto ask = [&](const std::string& path, const std::string& from) {
+    return client().Get(path.c_str(), {{"X-Real-IP", from}});
+  };
+  // Wrong codes from one address, as the proxy names it (the library's
+  // client speaks from 127.0.0.1, the trusted proxy here).
+  for (int n = 0; n < ClassRoutes::kMissesPerHour; ++n) {
+    // Within the requests an address may make a second.
+    if (n > 0 && n % 30 == 0) std::this_thread::sleep_for(1s);
+    const auto result = ask("/class/AAAAAA/task", "192.0.2.7");
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->status, 404) << n;
+  }
+  // Now even the right code is refused from that address, and a wrong pass
+  // too, while another address goes on.
+  for (const std::string& path : {"/class/" + real + "/task", std::string("/class/AAAAAA/task")}) {
+    const auto result = ask(path, "192.0.2.7");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 429) << path;
+  }
+  const auto pass = open("correct horse", "192.0.2.7");
+  ASSERT_TRUE(pass);
+  EXPECT_EQ(pass->status, 429);
+  const auto fine = ask("/class/" + real + "/task", "198.51.100.1");
+  ASSERT_TRUE(fine);
+  EXPECT_EQ(fine->status, 200);
+  // A header that is no address is not believed: the peer's own address
+  // counts, and it has not missed.
+  const auto odd = ask("/class/" + real + "/task", "192.0.2.7, 10.0.0.1");
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(odd->status, 200);
+}
+
+TEST_F(ClassRoutesTest, AClientThatNamesItsOwnAddressIsNotBelieved) {
+  // No trusted proxy here: the header is anyone's to send, so every miss
+  // counts against the peer, whatever it says.
+  int refused = 0;
+  for (int n = 0; n < ClassRoutes::kMissesPerHour + 5; ++n) {
+    if (n > 0 && n % (ClassRoutes::kAddressRequestsPerSecond - 1) == 0) std::this_thread::sleep_for(1s);
+    const auto result = client().Get("/class/AAAAAA/task", {{"X-Real-IP", "192.0.2." + std::to_string(n)}});
+    ASSERT_TRUE(result);
+    refused += result->status == 429;
+  }
+  EXPECT_GE(refused, 5);
 }
 
 }  // namespace

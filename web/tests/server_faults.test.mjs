@@ -81,6 +81,17 @@ test('every malformed request gets a 4xx with the headers, and the server keeps 
     ['a header line without a colon', 'GET / HTTP/1.1\r\nthis is no header\r\n\r\n', 400],
     ['an overlong header line', `GET / HTTP/1.1\r\nX-Long: ${'b'.repeat(70000)}\r\n\r\n`, 431],
     ['binary noise', '\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n', 400],
+    // Where a body ends must be beyond doubt, or what follows it is read as
+    // another request.
+    ['a header line without a colon on a POST',
+      'POST /class/hits HTTP/1.1\r\nHost: x\r\nno colon\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}', 400],
+    ['two lengths, the shorter first',
+      'POST /class/hits HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: 40\r\n\r\n{}GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n', 400],
+    ['two lengths, the longer first',
+      'POST /class/hits HTTP/1.1\r\nHost: x\r\nContent-Length: 40\r\nContent-Length: 2\r\n\r\n{}GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n', 400],
+    ['a length beside a chunked body',
+      'POST /class/hits HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n', 400],
+    ['a GET with a body', 'GET /index.html HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello', 400],
   ];
   for (const [what, bytes, expected] of cases) {
     const answer = await exchange([Buffer.from(bytes, 'latin1')]);
@@ -138,13 +149,15 @@ test('--public prints one line with the address learners type, then its QR code'
     assert.equal(status(answer.head), 200, 'served on 127.0.0.1 as well');
     const more = Date.now() + 3000;
     while (lines.length < 12 && Date.now() < more) await new Promise((r) => setTimeout(r, 100));
-    // The learners' line, its QR code, then the teacher's view on loopback.
+    // The learners' line, its QR code, then where the teacher's view opens:
+    // on this computer, with no key for a camera to take from the projector.
     const teacherLine = lines.findIndex((l) => l.startsWith("Teacher's view"));
     assert.ok(teacherLine > 0, `the teacher's view's address follows: ${lines.join('\n')}`);
-    assert.match(lines[teacherLine], new RegExp(`http://127\\.0\\.0\\.1:${port}/teacher\\.html#key=[0-9a-f]{32}$`));
+    assert.equal(lines[teacherLine], `Teacher's view: open http://127.0.0.1:${port}/teacher.html on this computer`);
+    assert.ok(lines.every((l) => !/[0-9a-f]{32}/.test(l)), 'no key is printed');
     const servers = lines.slice(0, teacherLine).filter((l) => /https?:\/\//.test(l));
     assert.equal(servers.length, 1, `one line with the learners' address: ${lines.join('\n')}`);
-    const m = /^Tanrelo for the class: learners type http:\/\/(\d+\.\d+\.\d+\.\d+):(\d+)\/|^Tanrelo: http:\/\/127\.0\.0\.1:(\d+)\/ on this computer only/.exec(servers[0]);
+    const m = /^Tanrelo for the class: learners type http:\/\/(\d+\.\d+\.\d+\.\d+):(\d+)\/.* \(class [ACDEFGHJKMNPRTWXY34679]{6}; Ctrl\+C stops\)$|^Tanrelo: http:\/\/127\.0\.0\.1:(\d+)\/ on this computer only/.exec(servers[0]);
     assert.ok(m, servers[0]);
     assert.equal(Number(m[2] ?? m[3]), port);
     if (m[1]) {
