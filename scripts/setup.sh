@@ -21,21 +21,25 @@ RUN_PACKAGES=(
 # Building and serving the web page: the compiler and CMake build the page's
 # module with Emscripten; Python, fontTools and brotli cut the font subsets
 # from the IPA fonts; rsvg draws the icons; the class server is built on
-# cpp-httplib (found through pkg-config), keeps the lesson in SQLite, reads
-# the learners' requests with nlohmann's JSON and writes the teacher's
-# picture with libpng; qrencode shows the address of a class's server as a
-# QR code in the terminal.
+# cpp-httplib (found through pkg-config), keeps the lessons in SQLite, reads
+# the learners' requests with nlohmann's JSON, writes the teacher's picture
+# with libpng and draws the join address as a QR code with libqrencode.
+# fontTools depends on SciPy or munkres, and on ufoLib2 or defcon: naming the
+# small ones keeps SciPy, Pythran and Boost's headers (138 MB) off the
+# machine.
 WEB_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  emscripten python3 fonttools python3-brotli librsvg2-bin
+  emscripten python3 fonttools python3-munkres python3-defcon python3-brotli librsvg2-bin
   fonts-ipafont-gothic fonts-ipafont-mincho
-  libcpp-httplib-dev libsqlite3-dev nlohmann-json3-dev libpng-dev qrencode
+  libcpp-httplib-dev libsqlite3-dev nlohmann-json3-dev libpng-dev libqrencode-dev
 )
 
 # Everything else: the tests (GoogleTest, a virtual X display and the tools
 # that drive and photograph it, window managers, an assistive-technology
 # bus, the three browsers the page is tested in (Chromium, Firefox ESR, and
-# WebKitGTK through its driver) and a web server for it), clang's libFuzzer
+# WebKitGTK through its driver) and a web server for it, with openssl for
+# the test's own certificate), systemd's analyser for the service's unit,
+# clang's libFuzzer
 # for the class server's fuzz test, the benchmarks and the Debian package's
 # checks.
 PACKAGES=(
@@ -43,7 +47,7 @@ PACKAGES=(
   libxcb1-dev libxcb-damage0-dev xvfb xauth xdotool x11-utils imagemagick strace time
   openbox wmctrl weston
   lintian desktop-file-utils appstream dpkg-dev file
-  python3-pil chromium firefox-esr webkit2gtk-driver nginx-light
+  python3-pil chromium firefox-esr webkit2gtk-driver nginx-light openssl systemd
   at-spi2-core python3-pyatspi dbus
 )
 
