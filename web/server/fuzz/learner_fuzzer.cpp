@@ -1,12 +1,14 @@
 // Everything the class server reads from a learner, on arbitrary bytes:
-// the body of a hit, and the test of the click it carries; and a task's
-// text, which must read back as exactly what it writes.
+// the body of a hit, and the test of the click it carries; a task's text,
+// which must read back as exactly what it writes, and whose foci in either
+// order are one task with the same hits; and a typed join code.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cmath>
 #include <string_view>
 
+#include "JoinCode.h"
 #include "LearnerRequest.h"
 #include "exercise/ClassTask.h"
 
@@ -38,7 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // on a task that reads.
     const auto x = static_cast<std::int32_t>(size * 37 % 660);
     const auto y = static_cast<std::int32_t>(size * 101 % 660);
-    Check(tanrelo::lesson::TestClick(*task, x, y, 4 + static_cast<std::int32_t>(size % 33)).has_value());
+    const auto span = 4 + static_cast<std::int32_t>(size % 33);
+    const auto click = tanrelo::lesson::TestClick(*task, x, y, span);
+    Check(click.has_value());
+    const auto kept = tanrelo::lesson::Canonical(*task);
+    Check(tanrelo::lesson::Canonical(kept) == kept);
+    Check(tanrelo::lesson::ParseTask(tanrelo::lesson::TaskText(kept)) == kept);
+    const auto same = tanrelo::lesson::TestClick(kept, x, y, span);
+    Check(same.has_value() && same->Hit == click->Hit);
+  }
+
+  if (const auto code = tanrelo::server::NormaliseJoinCode(input)) {
+    Check(tanrelo::server::IsJoinCode(*code));
+    Check(tanrelo::server::NormaliseJoinCode(*code) == code);
   }
   return 0;
 }
