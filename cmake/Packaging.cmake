@@ -29,6 +29,34 @@ foreach(page tanrelo tanrelo-directrix)
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz ${man_pages})
 install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tanrelo)
+
+# The class server for a school board, where the page is built (TANRELO_WASM):
+# the program, the page's folder it and nginx serve, its systemd unit (not
+# enabled: a board enables it once nginx and the pass are set up), its
+# settings as a conffile, the group that reads the teacher's pass, and
+# nginx's site as an example to copy (deploy/, docs/board.md).
+set(server_control)
+if(TARGET tanrelo-server)
+  install(TARGETS tanrelo-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(DIRECTORY ${TANRELO_WEB_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tanrelo/www)
+  # Debian 12's systemd and dpkg look for units and settings here, whatever
+  # the prefix.
+  install(FILES deploy/systemd/tanrelo-server.service DESTINATION /lib/systemd/system)
+  install(FILES deploy/tanrelo/server.conf DESTINATION /etc/tanrelo)
+  install(FILES deploy/package/tanrelo.sysusers DESTINATION lib/sysusers.d RENAME tanrelo.conf)
+  install(FILES deploy/nginx/tanrelo.conf DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tanrelo/examples/nginx)
+  install(FILES docs/board.md docs/board.ja.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tanrelo)
+  list(APPEND man_pages ${CMAKE_BINARY_DIR}/tanrelo-server.1.gz)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/tanrelo-server.1.gz
+    COMMAND ${GZIP_EXECUTABLE} -9nc ${CMAKE_SOURCE_DIR}/deploy/tanrelo-server.1 > ${CMAKE_BINARY_DIR}/tanrelo-server.1.gz
+    DEPENDS ${CMAKE_SOURCE_DIR}/deploy/tanrelo-server.1
+    VERBATIM)
+  add_custom_target(server_man_page ALL DEPENDS ${CMAKE_BINARY_DIR}/tanrelo-server.1.gz)
+  foreach(script conffiles postinst prerm postrm)
+    list(APPEND server_control ${CMAKE_SOURCE_DIR}/deploy/package/${script})
+  endforeach()
+endif()
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
@@ -53,5 +81,11 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho, qt
 # recommends them: with them Qt's own texts (the zoom bar's menu) are
 # Japanese, without them English.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-extra, qt6-wayland, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${server_control}")
+if(TARGET tanrelo-server)
+  # A board's class server sits behind nginx, and its lesson is backed up
+  # with sqlite3's .backup.
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "nginx-light | nginx, sqlite3")
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -29,6 +29,20 @@ for rec in qt6-wayland qt6-translations-l10n; do
   grep -q "$rec" <<<"$(dpkg-deb -f "$DEB" Recommends)" || fail "Recommends lacks $rec"
 done
 
+# The board's class server: its settings are a conffile, and the scripts
+# that make its group and tell systemd of its unit are there and parse.
+if grep -qx usr/bin/tanrelo-server "$WORK/contents"; then
+  dpkg-deb -e "$DEB" "$WORK/control"
+  [ "$(cat "$WORK/control/conffiles")" = /etc/tanrelo/server.conf ] || fail "conffiles is not /etc/tanrelo/server.conf"
+  for script in postinst prerm postrm; do
+    [ -x "$WORK/control/$script" ] || fail "no executable $script"
+    sh -n "$WORK/control/$script" || fail "$script does not parse"
+  done
+  grep -q 'systemd-sysusers tanrelo.conf' "$WORK/control/postinst" || fail "postinst does not make the group"
+  grep -q nginx <<<"$(dpkg-deb -f "$DEB" Suggests)" || fail "Suggests lacks nginx"
+  echo "the board's server: conffile and maintainer scripts ok"
+fi
+
 if command -v lintian >/dev/null; then
   lintian --tag-display-limit 0 "$DEB" >"$WORK/lintian" 2>&1 || true
   grep -v 'running with root privileges' "$WORK/lintian" || true

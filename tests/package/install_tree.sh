@@ -42,4 +42,22 @@ check_program() {
 }
 check_program org.tanrelo.Tanrelo 'Tanrelo' tanrelo
 check_program org.tanrelo.Directrix 'Tanrelo: Focus and Directrix' tanrelo-directrix
+
+# The board's class server, where the page is built: the places its unit,
+# its settings and nginx's example name are where the files are, and the
+# page's folder is whole (its own SHA256SUMS).
+if [ -e "$ROOT/usr/bin/tanrelo-server" ]; then
+  [ -x "$ROOT/usr/bin/tanrelo-server" ] || fail "usr/bin/tanrelo-server is not executable"
+  unit="$ROOT/lib/systemd/system/tanrelo-server.service"
+  conf="$ROOT/etc/tanrelo/server.conf"
+  site="$ROOT/usr/share/doc/tanrelo/examples/nginx/tanrelo.conf"
+  grep -qx 'ExecStart=/usr/bin/tanrelo-server --config /etc/tanrelo/server.conf' "$unit" \
+    || fail "the unit does not start usr/bin/tanrelo-server with etc/tanrelo/server.conf"
+  grep -qx 'folder = /usr/share/tanrelo/www' "$conf" || fail "server.conf's folder is not usr/share/tanrelo/www"
+  grep -qx '    root /usr/share/tanrelo/www;' "$site" || fail "nginx's example does not serve usr/share/tanrelo/www"
+  grep -qx 'g tanrelo -' "$ROOT/usr/lib/sysusers.d/tanrelo.conf" || fail "sysusers.d does not make the group tanrelo"
+  grep -qx 'SupplementaryGroups=tanrelo' "$unit" || fail "the unit does not run in the group tanrelo"
+  (cd "$ROOT/usr/share/tanrelo/www" && sha256sum --quiet -c SHA256SUMS) || fail "the installed page's SHA256SUMS"
+  [ -f "$ROOT/usr/share/tanrelo/www/index.html" ] || fail "the installed page has no index.html"
+fi
 echo "install tree: ok ($(wc -l <"$HERE/expected_files.txt") files)"
