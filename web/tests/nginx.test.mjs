@@ -1,7 +1,8 @@
 // The README's nginx configuration, as a school would use it: Debian's nginx,
 // started unprivileged on a free port of 127.0.0.1, serves the built folder
 // with the page's headers, every file as the folder has it, and the page
-// (and the page in one file) starts in the browser.
+// (and the page in one file) starts in the browser. The board's site in
+// deploy/ carries the same policies.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -145,4 +146,16 @@ test('both pages and both pages in one file start in the browser from nginx', as
     await page.close();
   }
   assert.doesNotMatch(errors, /\[(emerg|alert|crit|error)\]/, `nginx reported errors: ${errors}`);
+});
+
+// The board's site (deploy/nginx/tanrelo.conf, served in https.test.mjs)
+// carries the same policies: the folder's for the server, the one file's in
+// that file's own location, and no other.
+test('the board\'s nginx site carries the page\'s policies as policy.py writes them', () => {
+  const site = fs.readFileSync(path.join(SOURCE_ROOT, 'deploy', 'nginx', 'tanrelo.conf'), 'utf8');
+  const parts = site.split(/(?=location ~ \^\/tanrelo\(-directrix\)\?\\\.html\$ \{)/);
+  assert.equal(parts.length, 2, 'the site has the one-file pages\' location');
+  const policies = (text) => [...text.matchAll(/add_header Content-Security-Policy "([^"]*)"/g)].map((m) => m[1]);
+  assert.deepEqual(policies(parts[0]), [SERVED_POLICY], 'the folder\'s policy');
+  assert.deepEqual(policies(parts[1]), [ONE_FILE_POLICY], 'the one-file pages\' policy');
 });
