@@ -39,6 +39,7 @@ WEB_PACKAGES=(
 # bus, the three browsers the page is tested in (Chromium, Firefox ESR, and
 # WebKitGTK through its driver) and a web server for it, with openssl for
 # the test's own certificate), systemd's analyser for the service's unit,
+# the sqlite3 shell for the backup the board's page describes,
 # clang's libFuzzer
 # for the class server's fuzz test, the benchmarks and the Debian package's
 # checks.
@@ -47,7 +48,7 @@ PACKAGES=(
   libxcb1-dev libxcb-damage0-dev xvfb xauth xdotool x11-utils imagemagick strace time
   openbox wmctrl weston
   lintian desktop-file-utils appstream dpkg-dev file
-  python3-pil chromium firefox-esr webkit2gtk-driver nginx-light openssl systemd
+  python3-pil chromium firefox-esr webkit2gtk-driver nginx-light openssl systemd sqlite3
   at-spi2-core python3-pyatspi dbus
 )
 

@@ -146,6 +146,11 @@ bool RateLimit::exhausted(const std::string& source, Clock::time_point now) {
   return found != windows_.end() && now - found->second.start < window_ && found->second.count >= perWindow_;
 }
 
+void RateLimit::forgetOld(Clock::time_point now) {
+  const std::scoped_lock hold(lock_);
+  std::erase_if(windows_, [&](const auto& entry) { return now - entry.second.start >= window_; });
+}
+
 std::string ClassRoutes::NewSecret() { return server::NewSecret(); }
 
 ClassRoutes::ClassRoutes(ClassStore& store, RoutesOptions options) : store_(store), options_(std::move(options)) {
@@ -183,6 +188,10 @@ void ClassRoutes::changed() {
 }
 
 Swept ClassRoutes::sweep() {
+  // The addresses and learners counted for the limits are held for one
+  // window at most.
+  const auto now = Clock::now();
+  for (RateLimit* limit : {&learners_, &addresses_, &misses_, &passMisses_}) limit->forgetOld(now);
   Swept swept;
   try {
     // A laptop's class lasts as long as its server runs: it closes when its
@@ -379,14 +388,14 @@ void ClassRoutes::open(const httplib::Request& request, httplib::Response& respo
   if (!options_.board) return refuse(response, 404, "board");
   const auto now = Clock::now();
   const std::string address = addressOf(request);
-  if (misses_.exhausted(address, now)) return refuse(response, 429, "rate");
+  if (passMisses_.exhausted(address, now)) return refuse(response, 429, "rate");
   const std::string pass = ReadPass(options_.passFile, kMaxPass);
   if (pass.empty()) return refuse(response, 503, "pass");
   static constexpr std::string_view kBearer = "Bearer ";
   const std::string given = request.get_header_value("Authorization");
   if (!SameSecret(given.starts_with(kBearer) ? given.substr(kBearer.size()) : std::string(), pass) ||
       !given.starts_with(kBearer)) {
-    misses_.take(address, now);
+    passMisses_.take(address, now);
     refuse(response, 401, "pass");
     response.set_header("WWW-Authenticate", "Bearer");
     return;

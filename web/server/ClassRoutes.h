@@ -41,6 +41,9 @@ class RateLimit {
   bool take(const std::string& source, std::chrono::steady_clock::time_point now);
   // Whether `source` has used up its window, without counting.
   bool exhausted(const std::string& source, std::chrono::steady_clock::time_point now);
+  // Forgets the sources whose window has passed, so that no address is held
+  // longer than one window.
+  void forgetOld(std::chrono::steady_clock::time_point now);
 
  private:
   struct Window {
@@ -82,11 +85,13 @@ class ClassRoutes {
   // second to the learners' routes (a few learners may share one address).
   static constexpr int kLearnerHitsPerSecond = 10;
   static constexpr int kAddressRequestsPerSecond = 40;
-  // Wrong join codes, and wrong teacher passes, an address may try in an
-  // hour; beyond that it is refused (429) until the hour has passed. A
-  // class of 40 behind one school address that mistypes now and then stays
-  // well below it.
-  static constexpr int kMissesPerHour = 60;
+  // Wrong join codes an address may try in an hour; beyond that its codes
+  // are refused (429) until the hour has passed. A whole school behind one
+  // address, mistyping now and then, stays below it. Wrong teacher passes
+  // are counted apart, with a tighter limit, so that pupils' typos never
+  // keep their teachers from opening a class.
+  static constexpr int kMissesPerHour = 100;
+  static constexpr int kPassMissesPerHour = 20;
   // Live streams open at once, and from one address.
   static constexpr int kStreams = 128;
   static constexpr int kStreamsPerAddress = 4;
@@ -144,6 +149,7 @@ class ClassRoutes {
   RateLimit learners_{kLearnerHitsPerSecond};
   RateLimit addresses_{kAddressRequestsPerSecond};
   RateLimit misses_{kMissesPerHour, std::chrono::hours(1)};
+  RateLimit passMisses_{kPassMissesPerHour, std::chrono::hours(1)};
 
   // The streams: woken when a lesson changes or the server stops.
   std::mutex streamLock_;

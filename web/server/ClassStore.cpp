@@ -424,6 +424,9 @@ void ClassStore::Db::Prepare(const fs::path& file, bool memory) {
       throw std::runtime_error(name + ": its folder does not allow the write-ahead log");
   }
   Exec("PRAGMA synchronous = NORMAL");
+  // A deleted class's rows are overwritten, not left readable in the
+  // file's free pages.
+  Exec("PRAGMA secure_delete = ON");
 
   if (format == 0) Transaction([&] { MakeTables(); });
   if (format == 1) FromFormat1(name);

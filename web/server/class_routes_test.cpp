@@ -810,16 +810,26 @@ TEST_F(BoardRoutesTest, AnAddressThatKeepsMissingIsThrottledAndTheProxysWordIsIt
     ASSERT_TRUE(result);
     ASSERT_EQ(result->status, 404) << n;
   }
-  // Now even the right code is refused from that address, and a wrong pass
-  // too, while another address goes on.
+  // Now even the right code is refused from that address, while another
+  // address goes on.
   for (const std::string& path : {"/class/" + real + "/task", std::string("/class/AAAAAA/task")}) {
     const auto result = ask(path, "192.0.2.7");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 429) << path;
   }
+  // Pupils' typos do not keep a teacher at the same address from opening
+  // a class; wrong passes are counted apart.
   const auto pass = open("correct horse", "192.0.2.7");
   ASSERT_TRUE(pass);
-  EXPECT_EQ(pass->status, 429);
+  EXPECT_EQ(pass->status, 201);
+  for (int n = 0; n < ClassRoutes::kPassMissesPerHour; ++n) {
+    const auto wrong = open("correct h0rse", "192.0.2.8");
+    ASSERT_TRUE(wrong);
+    ASSERT_EQ(wrong->status, 401) << n;
+  }
+  const auto locked = open("correct horse", "192.0.2.8");
+  ASSERT_TRUE(locked);
+  EXPECT_EQ(locked->status, 429);
   const auto fine = ask("/class/" + real + "/task", "198.51.100.1");
   ASSERT_TRUE(fine);
   EXPECT_EQ(fine->status, 200);
