@@ -9,147 +9,38 @@
 // its state and at once in its live stream through nginx, and not another
 // class's; what a client says of its own address is not believed.
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
-import fs from 'node:fs';
-import net from 'node:net';
-import os from 'node:os';
-import path from 'node:path';
 import tls from 'node:tls';
 import { after, before, test } from 'node:test';
 
 import {
-  SOURCE_ROOT, TEST_TIMEOUT_MS, WORKED_EXAMPLE, clickArea, expectNoProblems, openTanrelo, pressAll, selectedEngines,
-  serverProgram, waitFor,
+  TEST_TIMEOUT_MS, WORKED_EXAMPLE, clickArea, expectNoProblems, openTanrelo, pressAll, selectedEngines, waitFor,
 } from './harness.mjs';
 import { ONE_FILE_POLICY, SERVED_POLICY } from './policy.mjs';
-import { httpsRequest, launchTrusting, makeCertificates, openEventStream } from './tls.mjs';
+import { startBoard } from './board.mjs';
+import { httpsRequest, launchTrusting, openEventStream } from './tls.mjs';
 
-const NGINX = process.env.NGINX || '/usr/sbin/nginx';
-const SITE = path.join(SOURCE_ROOT, 'deploy', 'nginx', 'tanrelo.conf');
-const SETTINGS = path.join(SOURCE_ROOT, 'deploy', 'tanrelo', 'server.conf');
 const HSTS = 'max-age=31536000';
 const PASS = 'the board\'s teacher pass';
 
 // The worked example's task and its hit at the start's zoom (classroom.test.mjs).
 const HIT = [330, 198];
 
-let root;
+let board;
 let certs;
-let nginx;
-let server;
 let httpPort;
 let base;  // https://127.0.0.1:PORT/
-let nginxErrors = '';
+let logFrom = 0;  // what nginx and the server said before this is not looked at
 
-async function freePort() {
-  return new Promise((resolve) => {
-    const probe = net.createServer().listen(0, '127.0.0.1', () => {
-      const { port: p } = probe.address();
-      probe.close(() => resolve(p));
-    });
-  });
-}
-
-// text with each shipped line replaced, each found exactly as often as said.
-function substitute(text, replacements, what) {
-  for (const [shipped, here, times = 1] of replacements) {
-    assert.equal(text.split(shipped).length - 1, times, `${what}: '${shipped}' ${times} time(s)`);
-    text = text.replaceAll(shipped, here);
-  }
-  return text;
-}
-
-async function waitForPort(port, child, what, log = () => '') {
-  const deadline = Date.now() + 20000;
-  for (;;) {
-    const open = await new Promise((resolve) => {
-      const socket = net.connect(port, '127.0.0.1', () => { socket.destroy(); resolve(true); });
-      socket.on('error', () => resolve(false));
-    });
-    if (open) return;
-    assert.ok(child.exitCode === null, `${what} stopped: ${log()}`);
-    assert.ok(Date.now() < deadline, `${what} did not listen within 20 s: ${log()}`);
-    await new Promise((r) => { setTimeout(r, 100); });
-  }
-}
-
-async function stop(child, signal) {
-  if (child && child.exitCode === null && child.signalCode === null) {
-    child.kill(signal);
-    await new Promise((r) => child.once('exit', r));
-  }
-}
+// What nginx and the server said since logFrom.
+const nginxErrors = () => board.log().slice(logFrom);
 
 before(async () => {
-  assert.ok(process.env.TANRELO_WEB_DIR, 'TANRELO_WEB_DIR (the built page) is not set');
-  assert.ok(fs.existsSync(NGINX), `no nginx at ${NGINX}: install Debian's nginx-light (scripts/setup.sh does)`);
-  root = fs.mkdtempSync(path.join(os.tmpdir(), 'tanrelo-https-'));
-  fs.chmodSync(root, 0o755);
-  certs = makeCertificates(root);
-  const www = path.join(root, 'www');
-  fs.cpSync(process.env.TANRELO_WEB_DIR, www, { recursive: true });
-
-  // The server with the board's settings.
-  const serverPort = await freePort();
-  const passFile = path.join(root, 'teacher-pass');
-  fs.writeFileSync(passFile, `${PASS}\n`, { mode: 0o600 });
-  const settings = path.join(root, 'server.conf');
-  fs.writeFileSync(settings, substitute(fs.readFileSync(SETTINGS, 'utf8'), [
-    ['pass-file = /etc/tanrelo/teacher-pass\n', `pass-file = ${passFile}\n`],
-    ['lesson = /var/lib/tanrelo/lesson.sqlite3\n', `lesson = ${path.join(root, 'lesson.sqlite3')}\n`],
-    ['folder = /usr/share/tanrelo/www\n', `folder = ${www}\n`],
-    ['port = 8080\n', `port = ${serverPort}\n`],
-  ], 'server.conf'));
-  let serverLog = '';
-  server = spawn(serverProgram(), ['--config', settings], { stdio: ['ignore', 'ignore', 'pipe'] });
-  server.stderr.on('data', (d) => { serverLog += d; });
-  await waitForPort(serverPort, server, 'the server', () => serverLog);
-
-  // nginx with the board's site.
-  httpPort = await freePort();
-  const httpsPort = await freePort();
-  const site = substitute(fs.readFileSync(SITE, 'utf8'), [
-    ['listen 80;', `listen 127.0.0.1:${httpPort};`],
-    ['listen [::]:80;', '# (IPv6 left out here)'],
-    ['listen 443 ssl http2;', `listen 127.0.0.1:${httpsPort} ssl http2;`],
-    ['listen [::]:443 ssl http2;', '# (IPv6 left out here)'],
-    ['ssl_certificate /etc/ssl/certs/tanrelo.pem;', `ssl_certificate ${certs.chain};`],
-    ['ssl_certificate_key /etc/ssl/private/tanrelo.key;', `ssl_certificate_key ${certs.key};`],
-    ['root /usr/share/tanrelo/www;', `root ${www};`],
-    ['proxy_pass http://127.0.0.1:8080;', `proxy_pass http://127.0.0.1:${serverPort};`, 2],
-  ], 'the nginx site');
-  const run = path.join(root, 'run');
-  fs.mkdirSync(run, { mode: 0o777 });
-  fs.chmodSync(run, 0o777);
-  fs.copyFileSync('/etc/nginx/mime.types', path.join(root, 'mime.types'));
-  // Everything nginx writes goes into the run folder; it needs no root.
-  const temp = ['client_body', 'proxy', 'fastcgi', 'uwsgi', 'scgi'].map((t) => `  ${t}_temp_path ${run}/${t};`).join('\n');
-  fs.writeFileSync(path.join(root, 'nginx.conf'), `worker_processes 1;
-daemon off;
-pid ${run}/nginx.pid;
-error_log stderr;
-events { worker_connections 256; }
-http {
-  access_log off;
-${temp}
-${site}
-}
-`);
-  const command = [NGINX, '-p', run, '-c', path.join(root, 'nginx.conf')];
-  const asUser = process.getuid() === 0 ? ['setpriv', '--reuid=nobody', '--regid=nogroup', '--clear-groups', '--'] : [];
-  const argv = [...asUser, ...command];
-  const check = spawnSync(argv[0], [...argv.slice(1), '-t'], { encoding: 'utf8' });
-  assert.equal(check.status, 0, `nginx -t: ${check.stderr}`);
-  nginx = spawn(argv[0], argv.slice(1), { stdio: ['ignore', 'ignore', 'pipe'] });
-  nginx.stderr.on('data', (d) => { nginxErrors += d; });
-  await waitForPort(httpsPort, nginx, 'nginx', () => nginxErrors);
-  base = `https://127.0.0.1:${httpsPort}/`;
+  board = await startBoard(process.env.TANRELO_WEB_DIR, { pass: PASS });
+  ({ certs, httpPort, base } = board);
 });
 
 after(async () => {
-  await stop(nginx, 'SIGQUIT');
-  await stop(server, 'SIGTERM');
-  if (root) fs.rmSync(root, { recursive: true, force: true });
+  await board?.stop();
 });
 
 const request = (url, options) => httpsRequest(new URL(url, base), certs.caPem, options);
@@ -215,7 +106,7 @@ test('plain HTTP goes on to HTTPS, and HTTPS answers with HSTS and the page\'s h
 for (const engine of selectedEngines()) {
   test(`${engine.name}: the page over HTTPS installs its worker, and two learners' hits reach their class alone`,
     { timeout: TEST_TIMEOUT_MS }, async () => {
-      nginxErrors = '';  // the first test's 404 and 413 are logged as errors
+      logFrom = board.log().length;  // the first test's 404 and 413 are logged as errors
       const browser = await launchTrusting(engine, certs.spki);
       const streams = [];
       try {
@@ -268,7 +159,7 @@ for (const engine of selectedEngines()) {
         assert.deepEqual([untouched.points, untouched.learners], [0, 0], 'the other class');
         assert.ok(otherLive.events.length >= 1 && otherLive.events.every((e) => e.points === 0),
           `the other class's live view: ${JSON.stringify(otherLive.events)}`);
-        assert.doesNotMatch(nginxErrors, /\[(emerg|alert|crit|error)\]/, `nginx reported errors: ${nginxErrors}`);
+        assert.doesNotMatch(nginxErrors(), /\[(emerg|alert|crit|error)\]/, `nginx reported errors: ${nginxErrors()}`);
       } finally {
         for (const s of streams) s.close();
         await browser.close();
