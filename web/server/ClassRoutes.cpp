@@ -482,14 +482,14 @@ void ClassRoutes::action(const httplib::Request& request, httplib::Response& res
 }
 
 void ClassRoutes::events(const httplib::Request& request, httplib::Response& response, const ClassRecord& record) {
-  const std::string address = addressOf(request);
+  const ClassId id = record.Id;
   {
     const std::scoped_lock hold(streamLock_);
     if (stopping_) return refuse(response, 503, "stopping");
     if (streams_ >= kStreams) return refuse(response, 503, "streams");
-    if (streamsFrom_[address] >= kStreamsPerAddress) return refuse(response, 429, "streams");
+    if (streamsOf_[id] >= kStreamsPerClass) return refuse(response, 429, "streams");
     ++streams_;
-    ++streamsFrom_[address];
+    ++streamsOf_[id];
   }
   // The state last sent: any change of it is sent, the intake's included.
   struct Sent {
@@ -526,10 +526,10 @@ void ClassRoutes::events(const httplib::Request& request, httplib::Response& res
           wake_.wait_for(hold, std::chrono::seconds(1), [&] { return stopping_ || changes_ != seen; });
         }
       },
-      [this, address](bool) {
+      [this, id](bool) {
         const std::scoped_lock hold(streamLock_);
         --streams_;
-        if (--streamsFrom_[address] == 0) streamsFrom_.erase(address);
+        if (--streamsOf_[id] == 0) streamsOf_.erase(id);
       });
 }
 

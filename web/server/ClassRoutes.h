@@ -92,9 +92,11 @@ class ClassRoutes {
   // keep their teachers from opening a class.
   static constexpr int kMissesPerHour = 100;
   static constexpr int kPassMissesPerHour = 20;
-  // Live streams open at once, and from one address.
+  // Live streams open at once, and for one class (a teacher with a view
+  // or two open; the teachers of one school share an address, so the bound
+  // is not by address).
   static constexpr int kStreams = 128;
-  static constexpr int kStreamsPerAddress = 4;
+  static constexpr int kStreamsPerClass = 4;
   // The longest body of a teacher's action.
   static constexpr size_t kMaxTeacherBody = 1024;
   // The longest teacher pass read from its file.
@@ -157,7 +159,7 @@ class ClassRoutes {
   std::uint64_t changes_ = 0;
   bool stopping_ = false;
   int streams_ = 0;
-  std::map<std::string, int> streamsFrom_;
+  std::map<ClassId, int> streamsOf_;
 
   // The sweep's thread, woken early by stop().
   std::thread sweeper_;

@@ -403,10 +403,10 @@ TEST_F(ClassRoutesTest, AHitSentTwiceIsStoredOnceAndTheTeacherSeesIt) {
 // The teacher's stream, read on a thread of its own: each data line.
 class Stream {
  public:
-  Stream(int port, const std::string& secret) : client_("127.0.0.1", port) {
+  Stream(int port, const std::string& secret, std::string path = "/class/teacher/events") : client_("127.0.0.1", port) {
     client_.set_read_timeout(30, 0);
-    reader_ = std::thread([this, secret] {
-      client_.Get("/class/teacher/events", {{"Authorization", "Bearer " + secret}},
+    reader_ = std::thread([this, secret, path] {
+      client_.Get(path.c_str(), {{"Authorization", "Bearer " + secret}},
                   [this](const char* data, size_t length) {
                     const std::scoped_lock hold(lock_);
                     text_.append(data, length);
@@ -475,15 +475,22 @@ TEST_F(ClassRoutesTest, TheStreamDeliversAStateSoonAfterAHitAndEndsWithTheServer
   EXPECT_TRUE(stream.ended(5s));
 }
 
-TEST_F(ClassRoutesTest, StreamsAreBoundedForEachAddress) {
+TEST_F(ClassRoutesTest, StreamsAreBoundedForEachClass) {
   std::vector<std::unique_ptr<Stream>> streams;
-  for (int i = 0; i < ClassRoutes::kStreamsPerAddress; ++i) {
+  for (int i = 0; i < ClassRoutes::kStreamsPerClass; ++i) {
     streams.push_back(std::make_unique<Stream>(server->port(), secret));
     ASSERT_TRUE(streams.back()->event(1, 5s));
   }
   auto result = client().Get("/class/teacher/events", teacher());
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 429);
+  // Another class's teacher at the same address (a school's) is served.
+  const std::string otherSecret = ClassRoutes::NewSecret();
+  const ClassRecord other = store->OpenClass(HashSecret(otherSecret), 0);
+  {
+    Stream theirs(server->port(), otherSecret, "/class/" + other.Code + "/teacher/events");
+    EXPECT_TRUE(theirs.event(1, 5s));
+  }
   // One closed makes room for another, once the server sees it gone.
   streams.pop_back();
   bool opened = false;
