@@ -31,7 +31,7 @@ async function start(design, oneFile) {
   const form = buildForm(design, formElement);
   let wasm = null;  // the exercise's C interface
   let view = null;
-  let lesson = null;  // the class, once the page has joined one
+  let lesson = null;  // the page's class (classroom.js)
   let controls = null;  // the form's input, once the exercise is there
   const { design: bar, element: barElement } = form.one('zoom');
   let layout = null;
@@ -108,7 +108,10 @@ async function start(design, oneFile) {
   // The page works the same whether or not a class answers; a page in one
   // file is in none.
   if (!oneFile) {
-    joinClass(wasm, document.getElementById('ClassLine')).then((joined) => { lesson = joined; }, () => {});
+    lesson = joinClass(wasm, {
+      line: document.getElementById('ClassLine'), offer: document.getElementById('JoinOffer'),
+      dialog: document.getElementById('Join'), link: document.getElementById('OtherPage'),
+    });
   }
 }
 
