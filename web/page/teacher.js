@@ -1,17 +1,28 @@
 'use strict';
 
-// The teacher's view of the class, for the projector: the class's picture as
+// The teacher's view of a class, for the projector: the class's picture as
 // the class server draws it, how many learners and points it has, the task,
-// and the teacher's actions.
+// the code and the QR code learners join by, and the teacher's actions.
 //
-// The server's secret comes in the address's fragment (#key=...), which no
-// server sees; every request carries it as a bearer token. The picture is the
-// server's own PNG, drawn 1:1 on the canvas and scaled up crisply by the
-// style; it is fetched again whenever the live stream says the view changed,
-// never more than one fetch at a time, and always the newest state last.
+// The class's secret key comes in the address's fragment
+// (#code=CODE&key=KEY, or #key=KEY alone for the class of the computer the
+// server runs on), which no server sees; the view takes it out of the
+// address bar at once and keeps it for this tab only (sessionStorage), so
+// that a reload still works. Opened without one, the view asks the server
+// for its own class (which it gives only to its own computer), or else
+// offers to open a class with the teacher's pass. Every request carries the
+// key as a bearer token. The picture is the server's own PNG, drawn 1:1 on
+// the canvas and scaled up crisply by the style; it is fetched again
+// whenever the live stream says the view changed, never more than one fetch
+// at a time, and always the newest state last.
 
-const KEY = new URLSearchParams(location.hash.slice(1)).get('key') || '';
 const RETRY_MS = [250, 500, 1000, 2000, 4000];
+const CODE = /^[ACDEFGHJKMNPRTWXY34679]{6}$/;
+const KEPT = 'tanrelo-teacher';  // this tab's class: { code, key }
+
+let code = '';   // the class's join code; '' for the server's own class by its old routes
+let key = '';
+let routes = 'class/teacher/';
 
 const $ = (id) => document.getElementById(id);
 
@@ -27,10 +38,12 @@ class Refused extends Error {
   }
 }
 
+// A request of the class's teacher: path is the route under the class's
+// teacher routes.
 async function request(path, { method = 'GET', body, signal } = {}) {
-  const headers = { Authorization: `Bearer ${KEY}` };
+  const headers = { Authorization: `Bearer ${key}` };
   if (body !== undefined) headers['Content-Type'] = 'application/json';
-  const response = await fetch(path, {
+  const response = await fetch(routes + path, {
     method, headers, body: body === undefined ? undefined : JSON.stringify(body), cache: 'no-store', signal,
   });
   if (!response.ok) throw new Refused(response.status);
@@ -42,8 +55,150 @@ async function request(path, { method = 'GET', body, signal } = {}) {
 function showHowToOpen() {
   $('Class').hidden = true;
   $('TaskForm').hidden = true;
+  $('OpenForm').hidden = true;
   $('NoKey').hidden = false;
   stopped = true;
+  forget();
+}
+
+// ---- the class's key ----
+
+function kept() {
+  try {
+    const k = JSON.parse(sessionStorage.getItem(KEPT));
+    return k && typeof k.code === 'string' && typeof k.key === 'string' && k.key ? k : null;
+  } catch {
+    return null;
+  }
+}
+
+function keep() {
+  try {
+    sessionStorage.setItem(KEPT, JSON.stringify({ code, key }));
+  } catch {
+    // A tab that keeps nothing works until it is reloaded.
+  }
+}
+
+function forget() {
+  try {
+    sessionStorage.removeItem(KEPT);
+  } catch {
+    // Nothing was kept.
+  }
+}
+
+// The address bar shows the class's code, never its key.
+function showAddress() {
+  const address = `${location.pathname}${location.search}${code ? `#code=${code}` : ''}`;
+  if (`${location.pathname}${location.search}${location.hash}` !== address) history.replaceState(null, '', address);
+}
+
+// The class the view was opened for: its code and key from the address or
+// from this tab's keeping, or null when it has no key for it.
+function classOfAddress() {
+  const address = new URLSearchParams(location.hash.slice(1));
+  const named = (address.get('code') ?? '').toUpperCase();
+  const given = address.get('key');
+  const c = CODE.test(named) ? named : '';
+  if (given !== null) {
+    // A key in the address is taken out of it at once.
+    code = c;
+    showAddress();
+    return given && /^[\x21-\x7e]+$/.test(given) ? { code: c, key: given } : null;
+  }
+  const k = kept();
+  return k && (k.code === c || (!address.has('code') && !k.code)) ? k : null;
+}
+
+// Starts the view of the class with this code and key. A key the class
+// refuses at once is forgotten; the view then goes on as if opened with
+// none, unless the key was the server's own answer to that.
+async function enter(c, k, { asked = false } = {}) {
+  code = c;
+  key = k;
+  routes = code ? `class/${code}/teacher/` : 'class/teacher/';
+  keep();
+  showAddress();
+  try {
+    showState(await (await request('state')).json());
+  } catch (error) {
+    if (error instanceof Refused && error.status === 401) {
+      forget();
+      if (asked) showHowToOpen();
+      else withoutKey();
+      return;
+    }
+    if (error instanceof Refused && error.status === 404) return showHowToOpen();
+    // No answer yet: the stream below tries again.
+  }
+  wire();
+  follow();
+}
+
+// Opened with no key: the server's own class, when the server runs on this
+// computer, or else the form that opens a class with the teacher's pass.
+async function withoutKey() {
+  code = '';
+  key = '';
+  showAddress();
+  try {
+    const response = await fetch('class/laptop', { cache: 'no-store' });
+    if (response.ok) {
+      const answer = await response.json();
+      if (CODE.test(answer?.code ?? '') && typeof answer.key === 'string' && answer.key) {
+        enter(answer.code, answer.key, { asked: true });
+        return;
+      }
+    } else if (response.status === 404) {
+      showOpenForm();
+      return;
+    }
+  } catch {
+    // Not the class server.
+  }
+  showHowToOpen();
+}
+
+function showOpenForm() {
+  $('OpenForm').hidden = false;
+  $('Pass').focus();
+}
+
+// The pass opens a new class, whose view this becomes.
+async function openClass(pass) {
+  const say = (text) => {
+    $('OpenProblem').textContent = text;
+    $('OpenProblem').hidden = !text;
+  };
+  if (!pass) return say('パスを入れてください。');
+  // A pass a request header cannot carry is no teacher's pass.
+  if (!/^[\x20-\x7e]+$/.test(pass)) return say('パスが違います。');
+  let response;
+  try {
+    response = await fetch('class/open', {
+      method: 'POST', headers: { Authorization: `Bearer ${pass}`, 'Content-Type': 'application/json' },
+      body: '{}', cache: 'no-store',
+    });
+  } catch {
+    return say('サーバーに届きませんでした。もう一度押してください。');
+  }
+  const problems = {
+    401: 'パスが違います。', 503: 'この機能は設定されていません。', 429: 'しばらく待ってから、もう一度押してください。',
+  };
+  if (response.status === 201) {
+    const answer = await response.json().catch(() => null);
+    if (CODE.test(answer?.code ?? '') && typeof answer.key === 'string' && answer.key) {
+      say('');
+      $('OpenForm').hidden = true;
+      $('Pass').value = '';
+      enter(answer.code, answer.key, { asked: true });
+      return undefined;
+    }
+  } else if (response.status === 404) {
+    return showHowToOpen();
+  }
+  return say(problems[response.status] ?? 'サーバーに届きませんでした。もう一度押してください。');
 }
 
 // The minus sign as the learner's form writes it.
@@ -87,7 +242,51 @@ function showState(s) {
   const at = SPANS.indexOf(s.span);
   $('ZoomIn').disabled = at <= 0;
   $('ZoomOut').disabled = at < 0 || at >= SPANS.length - 1;
+  showJoin(s);
+  // A closed class takes nothing more: what is left is to save its points.
+  const closed = s.closed === true;
+  $('Intake').hidden = closed;
+  $('Closed').hidden = !closed;
+  for (const id of ['Open', 'Reveal', 'Zoom', 'ShowTaskForm', 'Clear', 'CloseClass']) $(id).hidden = closed;
+  if (closed) {
+    $('TaskForm').hidden = true;
+    $('Lost').hidden = true;
+  }
   if (changed) wantPicture(s.version);
+}
+
+// How learners join: the class's code, large, the QR code of its join
+// address, and the address itself. The QR code is the server's SVG, fetched
+// with the key and shown as an image from a data: address (an image runs no
+// script, and the page's policy takes data: images), once for the class.
+let qrFor = null;
+
+function showJoin(s) {
+  const joinable = typeof s.code === 'string' && CODE.test(s.code) && s.closed !== true;
+  $('Join').hidden = !joinable;
+  if (!joinable) return;
+  $('JoinCode').textContent = s.code;
+  $('JoinAddress').textContent = typeof s.join === 'string' ? s.join : '';
+  if (qrFor !== s.code) {
+    qrFor = s.code;
+    showQr();
+  }
+}
+
+async function showQr() {
+  try {
+    const svg = await (await request('join.svg')).arrayBuffer();
+    const url = await new Promise((resolve, reject) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(reader.result);
+      reader.onerror = () => reject(reader.error);
+      reader.readAsDataURL(new Blob([svg], { type: 'image/svg+xml' }));
+    });
+    $('JoinQr').src = url;
+    $('JoinQr').hidden = false;
+  } catch {
+    qrFor = null;  // asked again with the next state
+  }
 }
 
 // The picture: one fetch at a time; a change that comes meanwhile fetches
@@ -109,7 +308,7 @@ async function fetchPicture() {
       const version = pictureWanted;
       let blob;
       try {
-        blob = await (await request('class/teacher/view.png')).blob();
+        blob = await (await request('view.png')).blob();
       } catch (error) {
         if (error instanceof Refused && error.status === 401) return showHowToOpen();
         await new Promise((resolve) => setTimeout(resolve, RETRY_MS[1]));
@@ -150,9 +349,9 @@ function fitPicture() {
 // request can carry the key); lost, it is opened again.
 async function follow() {
   let attempt = 0;
-  while (!stopped) {
+  while (!stopped && state?.closed !== true) {
     try {
-      const response = await request('class/teacher/events');
+      const response = await request('events');
       if (!(response.headers.get('Content-Type') || '').startsWith('text/event-stream')) {
         return showHowToOpen();
       }
@@ -172,15 +371,30 @@ async function follow() {
             .map((l) => l.slice(5).replace(/^ /, '')).join('\n');
           if (data) showState(JSON.parse(data));
         }
+        // A closed class changes no more: the view stops following it.
+        if (state?.closed === true) {
+          reader.cancel().catch(() => {});
+          return undefined;
+        }
       }
     } catch (error) {
       if (error instanceof Refused && (error.status === 401 || error.status === 404 || error.status === 405)) {
         return showHowToOpen();
       }
+      if (error instanceof Refused && error.status === 410) return showClosed();
     }
-    if (stopped) return;
+    if (stopped || state?.closed === true) return undefined;
     if (state !== null) $('Lost').hidden = false;
     await new Promise((resolve) => setTimeout(resolve, RETRY_MS[Math.min(attempt++, RETRY_MS.length - 1)]));
+  }
+}
+
+// The class's state once more, when the stream has ended for good.
+async function showClosed() {
+  try {
+    showState(await (await request('state')).json());
+  } catch {
+    $('Lost').hidden = false;
   }
 }
 
@@ -188,7 +402,8 @@ async function follow() {
 async function act(path, body) {
   $('Problem').hidden = true;
   try {
-    showState(await (await request(`class/teacher/${path}`, { method: 'POST', body })).json());
+    const answer = await (await request(path, { method: 'POST', body })).json().catch(() => null);
+    showState(Number.isInteger(answer?.version) ? answer : await (await request('state')).json());
     return true;
   } catch (error) {
     if (error instanceof Refused && error.status === 401) {
@@ -263,7 +478,11 @@ function showTaskForm(show) {
   else $('ShowTaskForm').focus();
 }
 
+let wired = false;
+
 function wire() {
+  if (wired) return;
+  wired = true;
   const form = $('TaskForm');
   $('Open').addEventListener('click', () => act('open', { open: !state.open }));
   $('Reveal').addEventListener('click', () => act('reveal', { revealed: !state.revealed }));
@@ -281,12 +500,24 @@ function wire() {
     await act('clear', {});
   });
   $('ConfirmClear').addEventListener('close', () => $('Clear').focus());
+  $('CloseClass').addEventListener('click', () => $('ConfirmClose').showModal());
+  $('CloseNo').addEventListener('click', () => $('ConfirmClose').close());
+  // Once the class is closed, the focus goes to what is left to do.
+  let closing = false;
+  $('CloseYes').addEventListener('click', async () => {
+    closing = true;
+    $('ConfirmClose').close();
+    await act('close', {});
+    closing = false;
+    ($('CloseClass').hidden ? $('SaveCsv') : $('CloseClass')).focus();
+  });
+  $('ConfirmClose').addEventListener('close', () => { if (!closing) $('CloseClass').focus(); });
   $('SavePng').addEventListener('click', () => {
     if (pictureBytes) save(pictureBytes, 'tanrelo-class.png');
   });
   $('SaveCsv').addEventListener('click', async () => {
     try {
-      save(await (await request('class/teacher/points.csv')).blob(), 'tanrelo-class.csv');
+      save(await (await request('points.csv')).blob(), 'tanrelo-class.csv');
     } catch (error) {
       if (error instanceof Refused && error.status === 401) showHowToOpen();
     }
@@ -313,9 +544,15 @@ function wire() {
   addEventListener('resize', fitPicture);
 }
 
-if (!KEY || !location.protocol.startsWith('http')) {
+$('OpenForm').addEventListener('submit', (event) => {
+  event.preventDefault();
+  openClass($('Pass').value);
+});
+
+if (!location.protocol.startsWith('http')) {
   showHowToOpen();
 } else {
-  wire();
-  follow();
+  const given = classOfAddress();
+  if (given) enter(given.code, given.key);
+  else withoutKey();
 }
