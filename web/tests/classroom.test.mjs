@@ -246,6 +246,8 @@ engineTest('without a class (a static server, /class/task 404) the page shows no
     await clickArea(page, ...HIT);
     await sleep(4000);  // longer than the class's poll
     assert.equal(await classLine(page), null, 'no class line');
+    assert.equal(await page.evaluate(() => document.getElementById('JoinOffer').hidden), true,
+      'no offer to join a class by its code');
     assert.deepEqual(lesson.requests.map((q) => q.path), ['/class/task'], 'one question, no hit and no polling');
     await expectNothingStored(page);
     await expectNoProblems(page);

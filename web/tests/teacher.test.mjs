@@ -1,8 +1,11 @@
-// The teacher's view (teacher.html) against the class server, in Chromium:
-// the key from the address, the state and the class's picture as the server
-// has them, a hit sent by a learner's request followed live, the actions
-// (task, pause, clear, reveal, zoom), the saved PNG and CSV, and the one
-// sentence a view opened without the key shows. With TANRELO_TEACHER_SHOTS
+// The teacher's view (teacher.html) of the laptop's class, against the
+// class server, in Chromium: the class's code and key from the address (or
+// from the server, on its own computer), taken out of the address bar and
+// kept for the tab, the state and the class's picture as the server has
+// them, a hit sent by a learner's request followed live, the actions (task,
+// pause, clear, reveal, zoom), the saved PNG and CSV, and the one sentence a
+// view opened from disk shows. A server for many classes is
+// join_teacher.test.mjs's. With TANRELO_TEACHER_SHOTS
 // set to a folder, it also leaves there the view of a class's ellipse at a
 // small and a large projector's size.
 import assert from 'node:assert/strict';
@@ -60,7 +63,7 @@ async function hit(learner, [x, y], { task = ELLIPSE, span = 20 } = {}) {
 
 const learnerId = (n) => n.toString(16).padStart(32, '0');
 
-async function openView(viewport = { width: 1280, height: 720 }, hash = `#key=${server.secret}`) {
+async function openView(viewport = { width: 1280, height: 720 }, hash = `#code=${server.code}&key=${server.secret}`) {
   const page = await newPage(browser, viewport);
   await page.goto(new URL(`teacher.html${hash}`, server.url).href);
   return page;
@@ -129,23 +132,46 @@ describe('the teacher\'s view', { skip: !CHROMIUM && 'Chromium is not among the 
     if (root) fs.rmSync(root, { recursive: true, force: true });
   });
 
-  test('without the key, with a wrong one, or from disk, it says how to open it', async () => {
-    const unchanged = await teacher('state');
-    for (const [what, hash] of [['no key', ''], ['a wrong key', `#key=${'0'.repeat(32)}`], ['an empty key', '#key=']]) {
-      const page = await openView(undefined, hash);
-      await until(page, () => !document.getElementById('NoKey').hidden, undefined, `the sentence (${what})`);
-      const v = await shown(page);
-      assert.equal(v.view, false, what);
-      assert.match(await page.evaluate(() => document.getElementById('NoKey').textContent), /teacher\.html#key=/);
+  test('on the server\'s computer it shows the server\'s own class, with or without a key; from disk it says how to open it',
+    async () => {
+      const unchanged = await teacher('state');
+      for (const [what, hash, address] of [
+        ['no key', '', `#code=${server.code}`],
+        ['the code alone', `#code=${server.code}`, `#code=${server.code}`],
+        ['a wrong key', `#code=${server.code}&key=${'0'.repeat(32)}`, `#code=${server.code}`],
+        ['an empty key', '#key=', `#code=${server.code}`],
+        // The address the server printed before it had codes: its routes without one.
+        ['the key alone', `#key=${server.secret}`, ''],
+      ]) {
+        const page = await openView(undefined, hash);
+        const asked = [];
+        page.raw.on('request', (r) => asked.push(new URL(r.url()).pathname));
+        await until(page, (c) => document.getElementById('JoinCode').textContent === c, server.code, `the view (${what})`);
+        const v = await shown(page);
+        assert.deepEqual([v.noKey, v.view], [false, true], what);
+        // The key is out of the address bar, and kept for the tab.
+        assert.equal(await page.evaluate(() => window.location.hash), address, what);
+        assert.equal(await page.evaluate(() => JSON.parse(sessionStorage.getItem('tanrelo-teacher')).key), server.secret,
+          what);
+        await page.reload();
+        await until(page, (c) => document.getElementById('JoinCode').textContent === c, server.code,
+          `the view after a reload (${what})`);
+        assert.equal(await page.evaluate(() => window.location.hash), address, `${what}, reloaded`);
+        const routes = [...new Set(asked.filter((p) => p.includes('/teacher/')).map((p) => p.replace(/\/[^/]*$/, '/')))];
+        assert.deepEqual(routes, [address ? `/class/${server.code}/teacher/` : '/class/teacher/'], `${what}: the routes`);
+        assert.equal(await page.evaluate(() => document.getElementById('JoinAddress').textContent),
+          `${server.url}#class=${server.code}`);
+        await page.close();
+      }
+      const page = await newPage(browser);
+      await page.goto(`${pathToFileURL(path.join(WWW, 'teacher.html')).href}#key=${server.secret}`);
+      await until(page, () => !document.getElementById('NoKey').hidden, undefined, 'the sentence (from disk)');
+      assert.match(await page.evaluate(() => document.getElementById('NoKey').textContent), /127\.0\.0\.1:…\/teacher\.html/);
+      assert.equal((await shown(page)).view, false);
       await page.close();
-    }
-    const page = await newPage(browser);
-    await page.goto(`${pathToFileURL(path.join(WWW, 'teacher.html')).href}#key=${server.secret}`);
-    await until(page, () => !document.getElementById('NoKey').hidden, undefined, 'the sentence (from disk)');
-    await page.close();
-    // Nothing the view asked changed the class.
-    assert.deepEqual(await teacher('state'), unchanged);
-  });
+      // Nothing the view asked changed the class.
+      assert.deepEqual(await teacher('state'), unchanged);
+    });
 
   test('shows the state and follows a hit live; pause, clear, reveal and zoom act on the class', async () => {
     await teacher('task', { task: ELLIPSE });
