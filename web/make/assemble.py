@@ -107,7 +107,7 @@ def main():
     fonts_stamp = os.path.join(out, "fonts", facts.FACES[0].out_file)
     fonts_inputs = [fonts_script, *(form.design for form in forms.FORMS), *shared, os.path.join(HERE, "forms.py"),
                     os.path.join(HERE, "font_checks.py"), os.path.join(HERE, "FONTS.txt.in"), facts.FACES_H,
-                    *facts.MODEL_TEXTS_H]
+                    *facts.MODEL_TEXTS_H, *facts.PAGE_TEXT_SCRIPTS]
     if newer(fonts_stamp, fonts_inputs):
         designs_args = [arg for form in forms.FORMS for arg in ("--ui", form.design)]
         subprocess.run([sys.executable, fonts_script, *designs_args, "--out", os.path.join(out, "fonts")],

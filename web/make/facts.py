@@ -37,6 +37,10 @@ TEXTS_H = os.path.join(ROOT, "exercise", "Texts.h")
 DIRECTRIX_TEXTS_H = os.path.join(ROOT, "exercise", "DirectrixTexts.h")
 # Every header of texts the model and the picture can show, of both exercises.
 MODEL_TEXTS_H = (TEXTS_H, DIRECTRIX_TEXTS_H)
+# The page's scripts whose texts are shown in the page's fonts: the class's
+# line and the dialog that joins a class by its code. Every character
+# beyond ASCII in them goes into the fonts.
+PAGE_TEXT_SCRIPTS = (os.path.join(ROOT, "web", "page", "classroom.js"),)
 
 
 class Face:

@@ -65,7 +65,7 @@ except ImportError:
         os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON, os.path.abspath(__file__), *sys.argv[1:]])
     sys.exit("make_fonts: fontTools is missing; install Debian's python3-fonttools and python3-brotli")
 
-from facts import FACES, MODEL_TEXTS_H, model_texts
+from facts import FACES, MODEL_TEXTS_H, PAGE_TEXT_SCRIPTS, model_texts
 from forms import FORMS
 from font_checks import KEPT_NAME_IDS, check_face
 
@@ -78,9 +78,9 @@ LICENCE_SOURCES = (
 )
 
 # Texts the web page itself shows in these fonts (the ended state, a page
-# that failed to start). Whoever
-# adds a text to the page adds it here; a character the originals lack stops
-# the build with its name.
+# that failed to start); the class's texts come from its script
+# (PAGE_TEXT_SCRIPTS). Whoever adds a text to the page adds it here; a
+# character the originals lack stops the build with its name.
 PAGE_TEXTS = (
     "終了しました",
     "もう一度始める",
@@ -102,9 +102,17 @@ def ui_strings(ui_path):
     return [e.text for e in tree.iter("string") if e.text and id(e) not in spoken]
 
 
+def script_texts(path):
+    """Every character beyond ASCII in one of the page's scripts (its
+    comments are in English, its texts in Japanese)."""
+    with open(path, encoding="utf-8") as f:
+        return "".join(c for c in f.read() if ord(c) > 0x7F)
+
+
 def character_list(ui_paths):
     texts = [*(s for ui in ui_paths for s in ui_strings(ui)),
-             *(t for header in MODEL_TEXTS_H for t in model_texts(header).values()), *PAGE_TEXTS, ASCII_PRINTABLE]
+             *(t for header in MODEL_TEXTS_H for t in model_texts(header).values()), *PAGE_TEXTS,
+             *(script_texts(path) for path in PAGE_TEXT_SCRIPTS), ASCII_PRINTABLE]
     chars = {c for text in texts for c in text if c.isprintable() or c == "\u3000"}
     return sorted(chars)
 
