@@ -204,3 +204,28 @@ test('a class at once: 300 connections opened together are all answered', async 
   const statuses = answers.map((a) => status(a.head));
   assert.deepEqual(statuses.filter((s) => s !== 200), [], 'connections not answered 200');
 });
+
+test('the verbose log names no learner and no address', async () => {
+  const verbose = await startServer(root, { args: ['--verbose'], stderr: 'pipe' });
+  let log = '';
+  verbose.child.stderr.on('data', (d) => { log += d; });
+  try {
+    const learner = 'c0ffee'.padEnd(32, '1');
+    const url = `http://127.0.0.1:${verbose.port}/`;
+    await fetch(`${url}class/task?learner=${learner}`);
+    await fetch(`${url}class/${verbose.code}/task?learner=${learner}`);
+    await fetch(`${url}class/hits`, {
+      method: 'POST', headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ learner, seq: 0, task: 'foci -3,0 3,0 sum 10', x: 330, y: 198, span: 20 }),
+    });
+    await fetch(`${url}index.html`, { headers: { 'User-Agent': 'Browser/1.0 (a learner\'s tablet)' } });
+    await new Promise((r) => { setTimeout(r, 200); });
+    assert.match(log, /"GET \/class\/task HTTP\/1\.1" 200/, 'a line for each request');
+    assert.match(log, /"POST \/class\/hits HTTP\/1\.1" 200/);
+    for (const named of [learner, '127.0.0.1', 'tablet', verbose.secret]) {
+      assert.ok(!log.includes(named), `the log names ${named}: ${log}`);
+    }
+  } finally {
+    await verbose.stop();
+  }
+});
