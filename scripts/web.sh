@@ -3,17 +3,20 @@
 #
 #   web.sh               installs what the page needs, builds it and serves it
 #                        on this computer: prints its address,
-#                        http://127.0.0.1:8080/, and the teacher's view
-#                        address, http://127.0.0.1:8080/teacher.html#key=...
+#                        http://127.0.0.1:8080/, with the class's join code,
+#                        and where the teacher's view opens,
+#                        http://127.0.0.1:8080/teacher.html
 #   web.sh --public      the same, served to the local network: prints the
-#                        address learners type, its QR code, and the
-#                        teacher's view address (which opens on this computer)
+#                        address learners type, the class's code, the QR code
+#                        of the join address, and where the teacher's view
+#                        opens (on this computer only; no key is printed)
 #   web.sh --build-only  installs and builds, and serves nothing
 #
 # The class's lesson is kept in $XDG_STATE_HOME/tanrelo/lesson.sqlite3
 # (~/.local/state/tanrelo/lesson.sqlite3); LESSON overrides the file.
 #
-# PORT overrides the port. Only what the page needs is installed (no Qt, no
+# PORT overrides the port (when 8080 is taken, PORT=8081 bash scripts/web.sh
+# --public). Only what the page needs is installed (no Qt, no
 # test tools), and the page is built in build-web, apart from the test
 # build's build folder. What the build leaves there:
 #   build-web/www                  the folder to put on a web server as it is
