@@ -51,13 +51,15 @@ constexpr int kLessonFormat = 2;
 
 // `class` holds one row for each class: its code, its teacher's secret as
 // a hash, what the teacher's view shows besides the hits, and its times in
-// Unix seconds (opened, last change, closed: NULL while it is open).
+// Unix seconds (opened, last change, closed: NULL while it is open). Its id
+// is never used again once the class is deleted (AUTOINCREMENT), so nothing
+// kept of a deleted class by its id can be taken for a new one's.
 // `hit` holds every hit ever sent to a class, of every task; `arrival` is
 // its order of arrival (the rowid, so it only grows while the hit with the
 // largest one is kept, and never falls below a kept hit's).
 constexpr const char* kSchema = R"sql(
 CREATE TABLE class (
-  id INTEGER PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
   code TEXT NOT NULL UNIQUE,
   secret_hash TEXT NOT NULL,
   laptop INTEGER NOT NULL,
@@ -358,6 +360,25 @@ void ClassStore::Db::FromFormat1(const std::string& name) {
     Exec("INSERT INTO hit (arrival, class, learner, seq, task, x, y) "
          "SELECT arrival, 1, learner, seq, task, x, y FROM old_hit ORDER BY arrival;"
          "DROP TABLE old_hit; DROP TABLE old_lesson;");
+    // Tasks are kept in the class's form now (two foci in order), as the
+    // page sends them; a hit's task that does not read is left as it was,
+    // with no class to show it.
+    std::vector<std::string> texts;
+    {
+      Statement all = Prepared("SELECT task FROM class WHERE task IS NOT NULL UNION SELECT task FROM hit");
+      Use u = Run(all);
+      while (u.Step()) texts.push_back(u.Text(0));
+    }
+    Statement classTask = Prepared("UPDATE class SET task = ?2 WHERE task = ?1");
+    Statement hitTask = Prepared("UPDATE hit SET task = ?2 WHERE task = ?1");
+    for (const std::string& text : texts) {
+      const auto task = lesson::ParseTask(text);
+      if (!task) continue;
+      const std::string kept = lesson::TaskText(lesson::Canonical(*task));
+      if (kept == text) continue;
+      Run(classTask).Bind(1, text).Bind(2, kept).Step();
+      Run(hitTask).Bind(1, text).Bind(2, kept).Step();
+    }
   });
 }
 

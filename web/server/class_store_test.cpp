@@ -552,6 +552,8 @@ TEST(ClassStore, TheSweepClosesIdleClassesAndDeletesOldOnes) {
     EXPECT_EQ(store->Find(second.Code).has_value(), step.secondKept);
   }
   EXPECT_EQ(store->Find(third.Code), std::nullopt);
+  // A deleted class's number is never given again.
+  EXPECT_GT(store->OpenClass("n", 100000).Id, third.Id);
   // A deleted class answers as an empty closed one and takes nothing.
   EXPECT_EQ(store->State(kFirst), (LessonState{std::nullopt, true, false, 20, 0, 0, 0, true}));
   EXPECT_TRUE(store->Hits(kFirst).empty());
@@ -618,6 +620,23 @@ TEST_F(LessonFile, AOneClassLessonBecomesTheLaptopsClassWithEverythingKept) {
   EXPECT_EQ(again->LaptopClass(), laptop);  // turned once
 }
 
+TEST_F(LessonFile, AOneClassLessonsFociInTheOtherOrderAreKeptAsTheClassKeepsThem) {
+  const fs::path file = dir_ / "lesson.sqlite3";
+  WriteDatabase(file, (std::string(kFormat1) +
+                       "UPDATE lesson SET task = 'foci 3,0 -3,0 sum 10';"
+                       "UPDATE hit SET task = 'foci 3,0 -3,0 sum 10' WHERE task = 'foci -3,0 3,0 sum 10';")
+                          .c_str());
+  auto store = OpenOrFail(file);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->State(kFirst).Task, kEllipse);
+  EXPECT_EQ(store->State(kFirst).Points, 2);
+  store->SetOpen(kFirst, true);  // the lesson was paused
+  AddResult r{};
+  EXPECT_EQ(Yours(*store, "a", 3, kEllipse, r), 3);
+  EXPECT_EQ(r, AddResult::Added);
+  EXPECT_EQ(store->Hits(kFirst)[0].Task, "foci -3,0 3,0 sum 10");
+}
+
 TEST(ClassStore, TheFociInEitherOrderAreOneTask) {
   auto store = OpenOrFail(":memory:");
   ASSERT_NE(store, nullptr);
@@ -655,7 +674,9 @@ TEST_F(LessonFile, TheFileHoldsNoAddressBrowserStringOrName) {
   EXPECT_EQ(all, (std::vector<std::string>{"class.active", "class.closed", "class.code", "class.id", "class.laptop",
                                            "class.open", "class.opened", "class.revealed", "class.secret_hash",
                                            "class.span", "class.task", "class.version", "hit.arrival", "hit.class",
-                                           "hit.learner", "hit.seq", "hit.task", "hit.x", "hit.y"}));
+                                           "hit.learner", "hit.seq", "hit.task", "hit.x", "hit.y",
+                                           // SQLite's own: the largest id given so far
+                                           "sqlite_sequence.name", "sqlite_sequence.seq"}));
 }
 
 }  // namespace
