@@ -316,7 +316,10 @@ function classSession(wasm, { line }, { code, learner, first, ended: onEnded }) 
           end();
           break;
         }
-        if (!answer || answer.status >= 500) {
+        // No answer, a fault of the server, or too many requests at once
+        // (a school's devices share one address): the hit waits and goes
+        // again, with the same number.
+        if (!answer || answer.status >= 500 || answer.status === 429) {
           offline = !answer;
           retryTimer = setTimeout(send, RETRY_MS[retry]);
           retry = Math.min(retry + 1, RETRY_MS.length - 1);

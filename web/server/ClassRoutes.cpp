@@ -125,14 +125,32 @@ std::optional<json> memberOf(const std::string& body, const char* name) {
 
 }  // namespace
 
+std::string AddressKey(const std::string& address) {
+  in6_addr bytes{};
+  if (address.find(':') == std::string::npos || inet_pton(AF_INET6, address.c_str(), &bytes) != 1) return address;
+  if (IN6_IS_ADDR_V4MAPPED(&bytes)) return address.substr(address.rfind(':') + 1);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string key;
+  for (int i = 0; i < 8; ++i) {
+    key += kHex[bytes.s6_addr[i] >> 4];
+    key += kHex[bytes.s6_addr[i] & 15];
+    if (i % 2 == 1) key += ':';
+  }
+  return key + ":/64";
+}
+
 bool RateLimit::take(const std::string& source, Clock::time_point now) {
   const std::scoped_lock hold(lock_);
-  // Sources idle for a window are forgotten, so that random learner ids do
-  // not pile up.
-  if (windows_.size() > 4096) {
-    std::erase_if(windows_, [&](const auto& entry) { return now - entry.second.start >= window_; });
+  auto found = windows_.find(source);
+  if (found == windows_.end()) {
+    if (windows_.size() >= kSources && now - pruned_ >= std::chrono::seconds(1)) {
+      pruned_ = now;
+      std::erase_if(windows_, [&](const auto& entry) { return now - entry.second.start >= window_; });
+    }
+    if (windows_.size() >= kSources) return false;
+    found = windows_.emplace(source, Window{now, 0}).first;
   }
-  Window& window = windows_[source];
+  Window& window = found->second;
   if (window.count == 0 || now - window.start >= window_) {
     window.start = now;
     window.count = 0;
@@ -192,6 +210,10 @@ Swept ClassRoutes::sweep() {
   // window at most.
   const auto now = Clock::now();
   for (RateLimit* limit : {&learners_, &addresses_, &misses_, &passMisses_}) limit->forgetOld(now);
+  {
+    const std::scoped_lock hold(joinedLock_);
+    std::erase_if(joined_, [&](const auto& entry) { return now - entry.second.last >= std::chrono::hours(1); });
+  }
   Swept swept;
   try {
     // A laptop's class lasts as long as its server runs: it closes when its
@@ -235,25 +257,59 @@ std::optional<ClassRecord> ClassRoutes::classOf(const httplib::Request& request,
     refuse(response, 404, "code");
     return std::nullopt;
   }
-  const std::string address = addressOf(request);
-  if (misses_.exhausted(address, now)) {
+  const std::string address = AddressKey(addressOf(request));
+  const std::string code = request.matches[1].str();
+  // An address that has missed too often may still reach the classes it
+  // joined before it did.
+  if (misses_.exhausted(address, now) && !hasJoined(address, code)) {
     refuse(response, 429, "rate");
     return std::nullopt;
   }
-  const std::string code = request.matches[1].str();
   const auto found = IsJoinCode(code) ? store_.Find(code) : std::nullopt;
   if (!found) {
     misses_.take(address, now);
     refuse(response, 404, "code");
+    return std::nullopt;
   }
+  rememberJoined(address, code);
   return found;
+}
+
+bool ClassRoutes::hasJoined(const std::string& address, const std::string& code) {
+  const std::scoped_lock hold(joinedLock_);
+  const auto found = joined_.find(address);
+  return found != joined_.end() && std::find(found->second.codes.begin(), found->second.codes.end(), code) !=
+                                       found->second.codes.end();
+}
+
+void ClassRoutes::rememberJoined(const std::string& address, const std::string& code) {
+  const std::scoped_lock hold(joinedLock_);
+  if (joined_.size() >= RateLimit::kSources && !joined_.contains(address)) return;
+  Joined& joined = joined_[address];
+  joined.last = Clock::now();
+  if (std::find(joined.codes.begin(), joined.codes.end(), code) != joined.codes.end()) return;
+  if (joined.codes.size() >= kJoinedPerAddress) joined.codes.erase(joined.codes.begin());
+  joined.codes.push_back(code);
+}
+
+// Whether the request names this computer as its host: a page of another
+// site whose name was made to point at 127.0.0.1 (DNS rebinding) names its
+// own.
+static bool IsLocalHost(const httplib::Request& request) {
+  std::string host = request.get_header_value("Host");
+  if (host.starts_with("[")) {
+    host = host.substr(0, host.find(']') + 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
 }
 
 bool ClassRoutes::teacher(const httplib::Request& request, httplib::Response& response,
                           const ClassRecord& record) const {
   // On a laptop the teacher sits at the laptop: an address or a key seen on
   // the projector is no use from a learner's device.
-  if (!options_.board && !options_.teacherAnywhere && !IsLoopback(request.remote_addr)) {
+  if (!options_.board && !options_.teacherAnywhere && (!IsLoopback(request.remote_addr) || !IsLocalHost(request))) {
     refuse(response, 403, "local");
     return false;
   }
@@ -334,12 +390,12 @@ void ClassRoutes::addTo(ClassServer& server) {
 
 void ClassRoutes::laptopKey(const httplib::Request& request, httplib::Response& response) {
   if (!laptop_) return refuse(response, 404, "board");
-  if (!IsLoopback(request.remote_addr)) return refuse(response, 403, "local");
+  if (!IsLoopback(request.remote_addr) || !IsLocalHost(request)) return refuse(response, 403, "local");
   answer(response, 200, {{"code", laptop_->Code}, {"key", options_.laptopSecret}});
 }
 
 void ClassRoutes::task(const httplib::Request& request, httplib::Response& response) {
-  if (!addresses_.take(addressOf(request), Clock::now())) return refuse(response, 429, "rate");
+  if (!addresses_.take(AddressKey(addressOf(request)), Clock::now())) return refuse(response, 429, "rate");
   const auto record = classOf(request, response);
   if (!record) return;
   std::int32_t yours = 0;
@@ -359,7 +415,7 @@ void ClassRoutes::task(const httplib::Request& request, httplib::Response& respo
 
 void ClassRoutes::hit(const httplib::Request& request, httplib::Response& response) {
   const auto now = Clock::now();
-  if (!addresses_.take(addressOf(request), now)) return refuse(response, 429, "rate");
+  if (!addresses_.take(AddressKey(addressOf(request)), now)) return refuse(response, 429, "rate");
   const auto record = classOf(request, response);
   if (!record) return;
   const auto hit = ParseLearnerHit(request.body);
@@ -387,7 +443,7 @@ void ClassRoutes::hit(const httplib::Request& request, httplib::Response& respon
 void ClassRoutes::open(const httplib::Request& request, httplib::Response& response) {
   if (!options_.board) return refuse(response, 404, "board");
   const auto now = Clock::now();
-  const std::string address = addressOf(request);
+  const std::string address = AddressKey(addressOf(request));
   if (passMisses_.exhausted(address, now)) return refuse(response, 429, "rate");
   const std::string pass = ReadPass(options_.passFile, kMaxPass);
   if (pass.empty()) return refuse(response, 503, "pass");

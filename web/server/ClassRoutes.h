@@ -31,10 +31,19 @@
 
 namespace tanrelo::server {
 
+// The key an address is counted by: an IPv4 address as it is (also one
+// written as IPv6, ::ffff:a.b.c.d), an IPv6 address by its /64, the block
+// one network's devices, or one client, can take addresses from at will.
+std::string AddressKey(const std::string& address);
+
 // Requests from one source (a learner, an address) counted over a window of
-// time; more than the limit in one window are refused.
+// time; more than the limit in one window are refused. At most kSources
+// are held: beyond that, a new source is refused until old ones are
+// forgotten (forgetOld, or once a second when full), so that a flood of
+// sources costs no more memory and no more time a request.
 class RateLimit {
  public:
+  static constexpr std::size_t kSources = 100000;
   explicit RateLimit(int perWindow, std::chrono::seconds window = std::chrono::seconds(1))
       : perWindow_(perWindow), window_(window) {}
   // Counts one request from `source` at `now`; false when it is one too many.
@@ -54,6 +63,7 @@ class RateLimit {
   std::chrono::seconds window_;
   std::mutex lock_;
   std::map<std::string, Window> windows_;
+  std::chrono::steady_clock::time_point pruned_{};
 };
 
 struct RoutesOptions {
@@ -82,21 +92,27 @@ struct RoutesOptions {
 class ClassRoutes {
  public:
   // Hits a learner may send a second, and requests an address may make a
-  // second to the learners' routes (a few learners may share one address).
+  // second to the learners' routes: a whole school behind one address, each
+  // page asking for its class's task every 3 s, stays below it (1,000
+  // learners ask about 330 times a second).
   static constexpr int kLearnerHitsPerSecond = 10;
-  static constexpr int kAddressRequestsPerSecond = 40;
-  // Wrong join codes an address may try in an hour; beyond that its codes
-  // are refused (429) until the hour has passed. A whole school behind one
-  // address, mistyping now and then, stays below it. Wrong teacher passes
-  // are counted apart, with a tighter limit, so that pupils' typos never
-  // keep their teachers from opening a class.
-  static constexpr int kMissesPerHour = 100;
-  static constexpr int kPassMissesPerHour = 20;
+  static constexpr int kAddressRequestsPerSecond = 500;
+  // Wrong join codes an address may try in an hour; beyond that it may ask
+  // only for the classes it has joined before, and other codes are refused
+  // (429) until the hour has passed. A whole school behind one address,
+  // mistyping now and then, stays below it, and one pupil who types wrong
+  // codes on purpose stops no class that runs. Wrong teacher passes are
+  // counted apart, so that pupils' typos never keep their teachers from
+  // opening a class; the pass itself should be long and random.
+  static constexpr int kMissesPerHour = 300;
+  static constexpr int kPassMissesPerHour = 60;
+  // The classes an address has joined, remembered for the hour after.
+  static constexpr std::size_t kJoinedPerAddress = 64;
   // Live streams open at once, and for one class (a teacher with a view
   // or two open; the teachers of one school share an address, so the bound
   // is not by address).
   static constexpr int kStreams = 128;
-  static constexpr int kStreamsPerClass = 4;
+  static constexpr int kStreamsPerClass = 8;
   // The longest body of a teacher's action.
   static constexpr size_t kMaxTeacherBody = 1024;
   // The longest teacher pass read from its file.
@@ -152,6 +168,15 @@ class ClassRoutes {
   RateLimit addresses_{kAddressRequestsPerSecond};
   RateLimit misses_{kMissesPerHour, std::chrono::hours(1)};
   RateLimit passMisses_{kPassMissesPerHour, std::chrono::hours(1)};
+  // The codes each address has joined lately, and when it last joined one.
+  struct Joined {
+    std::chrono::steady_clock::time_point last;
+    std::vector<std::string> codes;
+  };
+  std::mutex joinedLock_;
+  std::map<std::string, Joined> joined_;
+  bool hasJoined(const std::string& address, const std::string& code);
+  void rememberJoined(const std::string& address, const std::string& code);
 
   // The streams: woken when a lesson changes or the server stops.
   std::mutex streamLock_;

@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -317,9 +319,15 @@ ClassServer::ClassServer(ServerOptions options)
   http.set_tcp_nodelay(true);
   // SO_REUSEADDR only: a port another server holds stays refused (the
   // library's own options would share it).
+  // A client that vanishes (a tablet that left the Wi-Fi) is given up once
+  // what was sent to it has gone unacknowledged for kVanishedSeconds, not
+  // after the system's quarter of an hour: its live view's place is free
+  // again. Connections inherit it from the listening socket.
   http.set_socket_options([](socket_t socket) {
     int yes = 1;
     ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    unsigned int vanished = kVanishedSeconds * 1000;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &vanished, sizeof(vanished));
   });
   http.set_default_headers(Http::headers());
 
@@ -347,8 +355,8 @@ ClassServer::ClassServer(ServerOptions options)
       if (post != posts_.end()) {
         // The body's length, before the library reads the body.
         if (!request.has_header("Content-Length")) {
-          // No body at all, or one whose length only its end tells.
-          if (!request.has_header("Transfer-Encoding")) return httplib::Server::HandlerResponse::Unhandled;
+          // A body whose length only its end tells, or none said: the
+          // library would wait for the connection to end.
           response.status = 411;
         } else {
           const std::string given = request.get_header_value("Content-Length");

@@ -41,6 +41,9 @@ public:
   // How long a connection may stay idle between requests before it is
   // closed, so that idle browsers do not hold the connections above.
   static constexpr int kIdleSeconds = 5;
+  // How long data sent to a client may go unacknowledged before its
+  // connection is given up.
+  static constexpr unsigned int kVanishedSeconds = 30;
   // The most a request may hold, head and body: the page's own requests are
   // a few hundred bytes.
   static constexpr size_t kMaxRequestBytes = 65536;

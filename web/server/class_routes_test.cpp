@@ -255,6 +255,17 @@ TEST_F(ClassRoutesTest, EveryBadRequestIsRefusedAndChangesNothing) {
        },
        404},
       {"opening a class on a laptop", nullptr, teacherPost("/class/open", "{}"), 404},
+      // A page of another site whose name points at this computer (DNS
+      // rebinding) gets neither the key nor the teacher's routes.
+      {"the laptop's key asked by another site's name", nullptr,
+       [](ClassRoutesTest& t) { return t.client().Get("/class/laptop", {{"Host", "rebind.example:8080"}}); }, 403},
+      {"a teacher's action by another site's name", nullptr,
+       [](ClassRoutesTest& t) {
+         httplib::Headers headers = t.teacher();
+         headers.emplace("Host", "rebind.example:8080");
+         return t.client().Post("/class/teacher/open", headers, R"({"open":false})", "application/json");
+       },
+       403},
       {"action body over its cap", nullptr,
        teacherPost("/class/teacher/open", "{\"open\":true" + std::string(2000, ' ') + "}"), 413},
   };
@@ -628,6 +639,25 @@ TEST(ClassServerKilled, KeepsEveryHitItAnsweredAndNoneTwice) {
   fs::remove_all(folder);
 }
 
+TEST(AddressKey, CountsAnIPv6ClientByItsBlock) {
+  const struct {
+    const char* address;
+    const char* key;
+  } rows[] = {
+      {"192.0.2.7", "192.0.2.7"},
+      {"::ffff:192.0.2.7", "192.0.2.7"},
+      {"2001:db8:1:2::1", "2001:0db8:0001:0002::/64"},
+      {"2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:0db8:0001:0002::/64"},
+      {"2001:db8:1:3::1", "2001:0db8:0001:0003::/64"},
+      {"::1", "0000:0000:0000:0000::/64"},
+      {"not an address", "not an address"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.address);
+    EXPECT_EQ(AddressKey(row.address), row.key);
+  }
+}
+
 // Every route of a class asked with another class's code or secret.
 const char* const kTeacherGets[] = {"state", "events", "view.png", "points.csv", "join.svg"};
 const char* const kTeacherPosts[] = {"task", "open", "reveal", "zoom", "clear", "close"};
@@ -810,13 +840,27 @@ TEST_F(BoardRoutesTest, AnAddressThatKeepsMissingIsThrottledAndTheProxysWordIsIt
   };
   // Wrong codes from one address, as the proxy names it (the library's
   // client speaks from 127.0.0.1, the trusted proxy here).
+  // An address that joined the class before it missed.
+  ASSERT_EQ(ask("/class/" + real + "/task", "192.0.2.9")->status, 200);
+  for (const char* from : {"192.0.2.7", "192.0.2.9"}) {
+    for (int n = 0; n < ClassRoutes::kMissesPerHour; ++n) {
+      const auto result = ask("/class/AAAAAA/task", from);
+      ASSERT_TRUE(result);
+      ASSERT_EQ(result->status, 404) << from << ' ' << n;
+    }
+  }
+  // The one that had joined still reaches its class, and no other code.
+  EXPECT_EQ(ask("/class/" + real + "/task", "192.0.2.9")->status, 200);
+  EXPECT_EQ(ask("/class/AAAAAA/task", "192.0.2.9")->status, 429);
+  // An IPv6 client is counted by its /64: a new address in it is no new
+  // client.
   for (int n = 0; n < ClassRoutes::kMissesPerHour; ++n) {
-    // Within the requests an address may make a second.
-    if (n > 0 && n % 30 == 0) std::this_thread::sleep_for(1s);
-    const auto result = ask("/class/AAAAAA/task", "192.0.2.7");
+    const auto result = ask("/class/AAAAAA/task", "2001:db8:1:2::" + std::to_string(n + 1));
     ASSERT_TRUE(result);
     ASSERT_EQ(result->status, 404) << n;
   }
+  EXPECT_EQ(ask("/class/" + real + "/task", "2001:db8:1:2:ffff::1")->status, 429);
+  EXPECT_EQ(ask("/class/" + real + "/task", "2001:db8:1:3::1")->status, 200);
   // Now even the right code is refused from that address, while another
   // address goes on.
   for (const std::string& path : {"/class/" + real + "/task", std::string("/class/AAAAAA/task")}) {
@@ -852,7 +896,6 @@ TEST_F(ClassRoutesTest, AClientThatNamesItsOwnAddressIsNotBelieved) {
   // counts against the peer, whatever it says.
   int refused = 0;
   for (int n = 0; n < ClassRoutes::kMissesPerHour + 5; ++n) {
-    if (n > 0 && n % (ClassRoutes::kAddressRequestsPerSecond - 1) == 0) std::this_thread::sleep_for(1s);
     const auto result = client().Get("/class/AAAAAA/task", {{"X-Real-IP", "192.0.2." + std::to_string(n)}});
     ASSERT_TRUE(result);
     refused += result->status == 429;

@@ -56,6 +56,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -182,7 +183,8 @@ void apply(Options &all, const std::string &name, const std::string &value) {
   } else if (name == "trust-proxy") {
     routes.trustedProxies.push_back(value);
   } else if (name == "public-url") {
-    if (!value.starts_with("https://") && !value.starts_with("http://"))
+    const bool plain = std::all_of(value.begin(), value.end(), [](char c) { return c > ' ' && c < 127 && c != '"'; });
+    if ((!value.starts_with("https://") && !value.starts_with("http://")) || !plain)
       usageError("argument --public-url: not an http or https address: " + value);
     routes.publicUrl = value;
   } else if (name == "keep-days") {
@@ -273,6 +275,9 @@ Options parse(int argc, char **argv) {
   if (!std::filesystem::is_directory(all.server.folder, error))
     usageError("no such folder: " + all.server.folder.string());
   if (all.routes.board && all.routes.passFile.empty()) usageError("--board needs --pass-file FILE");
+  // On a laptop the teacher is told by a connection from this computer; a
+  // proxy on it would make every client one.
+  if (!all.routes.board && !all.routes.trustedProxies.empty()) usageError("--trust-proxy needs --board");
   if (all.lesson.empty()) all.lesson = defaultLesson();
   return all;
 }

@@ -179,7 +179,7 @@ test('what a client says of its address (X-Real-IP, X-Forwarded-Proto) is not be
   // against the one real address, and refuses it.
   const alphabet = 'ACDEFGHJKMNPRTWXY34679';
   const statuses = [];
-  for (let i = 0; i < 200 && !statuses.includes(429); ++i) {
+  for (let i = 0; i < 400 && !statuses.includes(429); ++i) {
     const code = Array.from({ length: 6 }, (_, k) => alphabet[(i * 7 + k * 13 + 5) % alphabet.length]).join('');
     const res = await request(`class/${code}/task`, { headers: { 'X-Real-IP': `203.0.113.${i % 250}` } });
     statuses.push(res.status);

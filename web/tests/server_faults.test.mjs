@@ -92,6 +92,7 @@ test('every malformed request gets a 4xx with the headers, and the server keeps 
     ['a length beside a chunked body',
       'POST /class/hits HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n', 400],
     ['a GET with a body', 'GET /index.html HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello', 400],
+    ['a POST with no length', 'POST /class/teacher/close HTTP/1.1\r\nHost: x\r\n\r\n', 411],
   ];
   for (const [what, bytes, expected] of cases) {
     const answer = await exchange([Buffer.from(bytes, 'latin1')]);
