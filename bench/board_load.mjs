@@ -6,9 +6,10 @@
 // opening's answer, which carries the join code), then follow their class's
 // live stream and fetch its picture at each change, one fetch at a time
 // with the newest last, as the teacher's page does. LEARNERS learners a
-// class each join by the code and place a hit about every EVERY seconds
-// (uniformly 0.75..1.25 of it) for SECONDS, each on one TLS connection of
-// its own (a browser's), through nginx.
+// class each join by the code, ask for the class's task every 3 s as the
+// page does, and place a hit about every EVERY seconds (uniformly 0.75..1.25
+// of it) for SECONDS, each on TLS connections of its own (a browser's),
+// through nginx.
 //
 // The figures:
 //  - the opening of a class: its answer, median and maximum;
@@ -21,7 +22,7 @@
 //    are its own learners' hits).
 //
 //   TANRELO_WEB_DIR=build/www TANRELO_WEB_NODE_MODULES=build/web-tests/node_modules \
-//     node bench/board_load.mjs [--classes 100] [--learners 40] [--every 10] [--seconds 120]
+//     node bench/board_load.mjs [--classes 100] [--learners 40] [--every 30] [--poll 3] [--seconds 120]
 import fs from 'node:fs';
 import https from 'node:https';
 
@@ -31,8 +32,10 @@ const argv = process.argv.slice(2);
 const option = (name, fallback) => (argv.includes(name) ? Number(argv[argv.indexOf(name) + 1]) : fallback);
 const CLASSES = option('--classes', 100);
 const LEARNERS = option('--learners', 40);
-const EVERY = option('--every', 10);
+const EVERY = option('--every', 30);
 const SECONDS = option('--seconds', 120);
+// The page asks for its class's task every 3 s; --poll 0 leaves it out.
+const POLL_MS = option('--poll', 3) * 1000;
 const PASS = 'a pass for the benchmark';
 const TASK = 'foci -3,0 3,0 sum 10';
 const SPAN = 20;
@@ -168,17 +171,25 @@ const serverBefore = procStat(board.server.pid);
 const nginxBefore = familyStat(board.nginx.pid);
 const loadBefore = fs.readFileSync('/proc/loadavg', 'utf8');
 let refused = 0;
+let polls = 0;
+let pollsFailed = 0;
 const refusals = {};
 const end = performance.now() + SECONDS * 1000;
 const learnerRuns = [];
 classes.forEach((room, c) => {
   for (let l = 0; l < LEARNERS; l += 1) {
     learnerRuns.push((async () => {
-      const agent = new https.Agent({ keepAlive: true, maxSockets: 1 });
+      const agent = new https.Agent({ keepAlive: true, maxSockets: 2 });
       const learner = `${c.toString(16).padStart(8, '0')}${l.toString(16).padStart(8, '0')}`.padEnd(32, 'f');
-      await new Promise((r) => { setTimeout(r, Math.random() * EVERY * 1000); });
+      // Learners arrive over the first seconds, not all at once.
+      await new Promise((r) => { setTimeout(r, Math.random() * Math.min(EVERY, 30) * 1000); });
       await request(agent, 'GET', `/class/${room.code}/task?learner=${learner}`, { from: room.from });
-      for (let seq = 0; performance.now() < end; seq += 1) {
+      // The page's poll of the class's task.
+      const poll = POLL_MS > 0 ? setInterval(() => {
+        request(agent, 'GET', `/class/${room.code}/task?learner=${learner}`, { from: room.from })
+          .then(() => { polls += 1; }, () => { pollsFailed += 1; });
+      }, POLL_MS) : 0;
+      for (let seq = 0; performance.now() < end && EVERY > 0; seq += 1) {
         const [x, y] = pixels[(c * 7919 + l * 104729 + seq * 31) % pixels.length];
         const sent = performance.now();
         const answer = await request(agent, 'POST', `/class/${room.code}/hits`, {
@@ -192,8 +203,10 @@ classes.forEach((room, c) => {
           refused += 1;
           refusals[answer.status] = (refusals[answer.status] ?? 0) + 1;
         }
-        await new Promise((r) => { setTimeout(r, EVERY * 1000 * (0.75 + Math.random() / 2)); });
+        const pause = Math.min(EVERY * 1000 * (0.75 + Math.random() / 2), end - performance.now());
+        await new Promise((r) => { setTimeout(r, Math.max(0, pause)); });
       }
+      clearInterval(poll);
       agent.destroy();
     })());
   }
@@ -215,7 +228,8 @@ console.log(`${CLASSES} classes of ${LEARNERS} learners, a hit each about every 
 console.log(`opening a class (its answer, with the code): median ${ms(percentile(openSorted, 50))}, `
   + `max ${ms(openSorted[openSorted.length - 1])}`);
 console.log(`hits stored ${stored} (${(stored / SECONDS).toFixed(0)} a second), refused ${refused} ${JSON.stringify(refusals)}; `
-  + `dots drawn ${latencies.length}`);
+  + `dots drawn ${latencies.length}; task polls answered ${polls} (${(polls / SECONDS).toFixed(0)} a second), `
+  + `failed ${pollsFailed}`);
 console.log(`click to dot: median ${ms(percentile(latencies, 50))}, 99th percentile ${ms(percentile(latencies, 99))}, `
   + `max ${ms(latencies[latencies.length - 1])}`);
 console.log(`server: processor ${(serverAfter.cpu - serverBefore.cpu).toFixed(1)} s over the run `
